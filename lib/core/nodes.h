@@ -11,6 +11,7 @@
 
 struct s_gexnode;
 struct s_gexlist;
+struct s_gexsuperlist;
 struct s_gex_chain_node;
 struct s_gexzone;
 struct s_gexview;
@@ -39,6 +40,10 @@ struct s_gexnode {
     // Nonzero id sent where the board needs to name the host node (a board
     // cannot hold a 64-bit address); see node_registry.h.
     std::uint32_t host_id = 0;
+    // The lists that hold this node (one entry per add), so that a deleted
+    // node can be taken out of them instead of staying behind as a dangling
+    // entry.
+    std::vector<s_gexsuperlist*> held_by;
 };
 typedef s_gexnode gex_node;
 
@@ -64,6 +69,9 @@ typedef s_gexsuperlist gex_superlist;
 struct s_gex_chain_node : s_gexnode {
     s_gex_chain_node* next_node = nullptr;
     s_gexdcs* dcs = nullptr;  // set by gex_SetLightDCS / gex_SetViewDCS
+    // Host only: the DCS whose chain holds the node. `next_node` alone cannot
+    // tell a node at the end of a chain from a free one.
+    s_gexdcs* chain_dcs = nullptr;
 };
 typedef s_gex_chain_node gex_chain_node;
 

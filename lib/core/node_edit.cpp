@@ -1,0 +1,86 @@
+#include "node_edit.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "build_profile.h"
+#include "node_layout.h"
+#include "node_lists.h"
+#include "node_registry.h"
+#include "node_types.h"
+#include "scene.h"
+#include "warn.h"
+#include "lib/link/gex_host.h"
+#include "lib/link/ghost_requests.h"
+
+gex_node* new_node(std::size_t size, gex_TYPE tag, gex_node_initialiser init) {
+    // Only node types get a twin: a stray tag would leave the board with a
+    // twin it cannot decode.
+    if (tag < gex_type_scene || tag > gex_type_ramp) {
+        const std::int32_t shown = gex_tag_of(tag) ? gex_tag_of(tag) : static_cast<std::int32_t>(tag);
+        std::printf("Deeply erroneous - cant create type 0x%x\n", static_cast<unsigned>(shown));
+        return nullptr;
+    }
+    gex_node* node = gex_allocate_node(tag);
+    if (!node) {
+        std::printf("Failed to allocate space in new_node\n");
+        return nullptr;
+    }
+    node->type_check = tag;
+    if (init) init(node);
+    node->app_specific = nullptr;
+    gex::register_node(node);
+    hyperloom_create(node);
+    hyperloom_flush(node, static_cast<int>(size));
+    return node;
+}
+
+int free_node(gex_node* node) {
+    if (!node) return 0;
+    gex::detach_node(node);
+    hyperloom_delete(node);
+    gex::unregister_node(node);
+    delete node;
+    return 0;
+}
+
+int add_item(gex_superlist* list, gex_node* node) {
+    if (!list) {
+        gex_node_report(gex_warn_warn, "Attempt to add to NULL superlist\n");
+        return 0;
+    }
+    gex_list* entry = new_list(node);
+    if (!entry) return 0;
+    ghost_gex_add_list_item(list, node);
+    entry->prev = list->tail;
+    entry->next = nullptr;
+    if (list->tail)
+        list->tail->next = entry;
+    else
+        list->head = entry;
+    list->tail = entry;
+    if (node) node->held_by.push_back(list);
+    return 1;
+}
+
+int remove_item(gex_superlist* list, gex_node* node) {
+    if (!list) {
+        gex_node_report(gex_warn_warn, "Attempt to remove from NULL superlist\n");
+        return 0;
+    }
+    int index = 0;
+    gex_list* entry = find_item(list, node, &index);
+    if (!entry) {
+        gex_node_report(gex_warn_warn, "item 0x%x not found in list\n", node ? node->host_id : 0u);
+        return 0;
+    }
+    ghost_gex_remove_list_item(list, node);
+    unlink_superlist_item(list, entry);
+    delete_list_entry(entry);
+    if (node) {
+        auto& held = node->held_by;
+        auto it = std::find(held.begin(), held.end(), list);
+        if (it != held.end()) held.erase(it);
+    }
+    return 1;
+}
