@@ -38,7 +38,7 @@ std::uint8_t LinkAdapter::read8(platform::Port port) {
         return to_host_.empty() ? 0 : 1;
     case out_status:
         ++output_status_reads_;
-        return output_ready_ && !reset_asserted_ ? 1 : 0;
+        return output_ready_ && !reset_asserted_ && (!output_budget_ || *output_budget_ > 0) ? 1 : 0;
     case reset_line:
         return 0;  // the error flag: never set
     default:
@@ -54,6 +54,7 @@ void LinkAdapter::write8(platform::Port port, std::uint8_t value) {
     switch (port - base_) {
     case out_data:
         note(PortEvent::data_byte, value);
+        if (output_budget_ && *output_budget_ > 0) --*output_budget_;
         if (peer_ && !reset_asserted_) peer_->on_byte(value);
         break;
     case in_status:

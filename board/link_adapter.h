@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/port_bus.h"
@@ -57,7 +58,12 @@ public:
     void clear_to_host() { to_host_.clear(); }
 
     // False: the output status never shows room, so host writes time out.
-    void set_output_ready(bool ready) { output_ready_ = ready; }
+    void set_output_ready(bool ready) {
+        output_ready_ = ready;
+        output_budget_.reset();
+    }
+    // The output status shows room for `bytes` more data bytes, then never again.
+    void stall_output_after(std::size_t bytes) { output_budget_ = bytes; }
     bool reset_asserted() const { return reset_asserted_; }
     std::uint8_t analyse() const { return analyse_; }
 
@@ -81,6 +87,7 @@ private:
     AdapterPeer* peer_ = nullptr;
     std::deque<std::uint8_t> to_host_;
     bool output_ready_ = true;
+    std::optional<std::size_t> output_budget_;
     bool reset_asserted_ = false;
     std::uint8_t analyse_ = 0;
     std::uint64_t input_status_reads_ = 0;
