@@ -301,6 +301,8 @@ TEST_F(Scene, DrawWaitsForThePreviousFrame) {
     EXPECT_EQ(gex_DrawScene(), 1);
     EXPECT_EQ(twin().draws(), 2);
     EXPECT_TRUE(twin().violations().empty());
+    EXPECT_EQ(gex_DrawSceneComplete(), 0);
+    twin().release_acks();
     gex_WaitSceneComplete();
     EXPECT_EQ(gex_DrawSceneComplete(), 1);
 }
