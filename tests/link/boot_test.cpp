@@ -160,3 +160,18 @@ TEST_F(Boot, OlderBuildsLeaveTheVideoPairInTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Boot, TheBundledBootFilesBootTheBoard) {
+    const std::string dir = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/")) + "/examples/boot/";
+    init({"soar", "/tranny", dir + "hyperloom.btl", "/i860", dir + "hyperloom.mng"});
+    EXPECT_EQ(board().raw_boot_bytes().size(), 96u);
+    EXPECT_EQ(sizes(18), (Sizes{40, 48}));
+    EXPECT_EQ(sizes(19), (Sizes{24}));
+    EXPECT_EQ(sizes(20), (Sizes{12}));
+    EXPECT_EQ(startup_text(), std::string("soar~\n") + '\0');
+    EXPECT_TRUE(board().violations().empty());
+}
+
+}  // namespace
