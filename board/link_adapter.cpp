@@ -35,6 +35,10 @@ std::uint8_t LinkAdapter::read8(platform::Port port) {
     case in_status:
         ++input_status_reads_;
         if (peer_ && !reset_asserted_) peer_->on_input_status_read();
+        if (input_hold_ > 0) {
+            --input_hold_;
+            return 0;
+        }
         return to_host_.empty() ? 0 : 1;
     case out_status:
         ++output_status_reads_;

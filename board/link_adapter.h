@@ -64,6 +64,9 @@ public:
     }
     // The output status shows room for `bytes` more data bytes, then never again.
     void stall_output_after(std::size_t bytes) { output_budget_ = bytes; }
+    // The input status shows nothing for the next `polls` reads, whatever is
+    // queued: what the board sends arrives while the host already waits.
+    void hold_input_for(std::uint64_t polls) { input_hold_ = polls; }
     bool reset_asserted() const { return reset_asserted_; }
     std::uint8_t analyse() const { return analyse_; }
 
@@ -90,6 +93,7 @@ private:
     std::optional<std::size_t> output_budget_;
     bool reset_asserted_ = false;
     std::uint8_t analyse_ = 0;
+    std::uint64_t input_hold_ = 0;
     std::uint64_t input_status_reads_ = 0;
     std::uint64_t output_status_reads_ = 0;
     bool logging_ = false;

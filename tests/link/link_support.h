@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,18 @@ inline std::vector<std::uint8_t> wire_words(std::initializer_list<std::uint32_t>
     return out;
 }
 
+// The plain board with a frame acknowledgement that tests can choose.
+class TestBoard : public board::HyperloomBoard {
+public:
+    using HyperloomBoard::HyperloomBoard;
+    std::optional<std::array<std::uint32_t, 10>> ack;
+
+protected:
+    std::array<std::uint32_t, 10> frame_ack_words(const board::Record& draw) override {
+        return ack ? *ack : HyperloomBoard::frame_ack_words(draw);
+    }
+};
+
 // The emulated board at 0x150, already booted, and the link handle on it in
 // FIFO mode (the mode after the boot) with a fresh session.
 class LinkTest : public ::testing::Test {
@@ -53,7 +67,10 @@ protected:
     explicit LinkTest(platform::Ticks clock_step = 1) : clock_(clock_step), scoped_clock_(clock_) {}
 
     void SetUp() override {
-        station_ = std::make_unique<board::EmulatedBoard>(0x150, list_for(gex::current_build()));
+        station_ = std::make_unique<board::EmulatedBoard>(
+            0x150, list_for(gex::current_build()), [](board::LinkAdapter& adapter, board::ActionList list) {
+                return std::make_unique<TestBoard>(adapter, list);
+            });
         board().start_running();
         adapter().set_logging(true);
         QTV_device = protocol_init("150");
@@ -68,7 +85,7 @@ protected:
         station_.reset();
     }
 
-    board::HyperloomBoard& board() { return station_->board(); }
+    TestBoard& board() { return static_cast<TestBoard&>(station_->board()); }
     board::LinkAdapter& adapter() { return station_->adapter(); }
     LinkProtocol* link() { return QTV_device.get(); }
 
