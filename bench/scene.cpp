@@ -1,0 +1,95 @@
+// Host cost of the scene library through the emulated board with its twin
+// model: creating, flushing and deleting nodes, and one frame as the number
+// of DCSs flushed per frame grows.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "board/default_board.h"
+#include "board/twin_board.h"
+#include "lib/core/library_globals.h"
+#include "lib/core/node_init.h"
+#include "lib/core/node_registry.h"
+#include "lib/core/scene.h"
+#include "lib/link/gex_host.h"
+#include "lib/link/ghost_requests.h"
+#include "lib/link/hyl_comms.h"
+#include "lib/link/linkio.h"
+
+namespace {
+
+// soar talking to a booted twin-model board that keeps no records.
+class Session {
+public:
+    Session()
+        : station_(0x150, board::ActionList::current, [](board::LinkAdapter& adapter, board::ActionList list) {
+              return std::make_unique<board::TwinBoard>(adapter, list, board::ImageDialect::soar);
+          }) {
+        gex::reset_library_globals();
+        gex::reset_node_registry();
+        gex::reset_remote_layer();
+        hyl::reset_session();
+        gex_init_scene(&the_scene);
+        station_.board().start_running();
+        station_.board().set_keep_records(false);
+        QTV_device = protocol_init("150");
+        protocol_control(QTV_device.get(), hyl::link_framed_fifo);
+    }
+    ~Session() {
+        gex_WaitSceneComplete();
+        QTV_device.reset();
+    }
+
+private:
+    board::EmulatedBoard station_;
+};
+
+void CreateFlushDeleteDcs(benchmark::State& state) {
+    Session session;
+    for (auto _ : state) {
+        gex_DCS* dcs = gex_NewDCS();
+        gex_FlushDCS(dcs);
+        gex_DeleteDCS(dcs);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(CreateFlushDeleteDcs);
+
+void FlushInstance(benchmark::State& state) {
+    Session session;
+    gex_INSTANCE* inst = gex_NewInstance();
+    inst->object = gex_NewObject();
+    inst->f_material = gex_NewMaterial();
+    for (auto _ : state) gex_FlushInstance(inst);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(FlushInstance);
+
+void FrameWithFlushedDcss(benchmark::State& state) {
+    Session session;
+    const int count = static_cast<int>(state.range(0));
+    gex_DCS* root = gex_NewDCS();
+    gex_AddDCSToScene(root);
+    std::vector<gex_DCS*> dcss;
+    for (int i = 0; i < count; ++i) {
+        gex_DCS* dcs = gex_NewDCS();
+        gex_AddDCSToDCS(root, dcs);
+        gex_AddInstanceToDCS(dcs, gex_NewInstance());
+        dcss.push_back(dcs);
+    }
+    float t = 0;
+    for (auto _ : state) {
+        t += 1.0f;
+        for (gex_DCS* dcs : dcss) {
+            dcs->matrix[3][0] = t;
+            gex_FlushDCS(dcs);
+        }
+        gex_DrawScene();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * count);
+    state.counters["dcss"] = count;
+}
+BENCHMARK(FrameWithFlushedDcss)->Arg(10)->Arg(100)->Arg(1000);
+
+}  // namespace
