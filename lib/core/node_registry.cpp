@@ -1,5 +1,6 @@
 #include "node_registry.h"
 
+#include <map>
 #include <unordered_map>
 
 namespace gex {
@@ -45,6 +46,13 @@ gex_node* node_from_id(std::uint32_t id) {
 gex_node* node_from_id(std::uint32_t id, gex_TYPE expected) {
     gex_node* node = node_from_id(id);
     return node && node->type_check == expected ? node : nullptr;
+}
+
+std::vector<gex_node*> registered_nodes() {
+    std::map<std::uint32_t, gex_node*> by_id(registry().nodes.begin(), registry().nodes.end());
+    std::vector<gex_node*> out;
+    for (const auto& [id, node] : by_id) out.push_back(node);
+    return out;
 }
 
 std::size_t registered_node_count() { return registry().nodes.size(); }

@@ -3,6 +3,7 @@
 // board must name a host node (a 64-bit address does not fit its words).
 // Ids that come back from the board are looked up here, never dereferenced.
 #include <cstdint>
+#include <vector>
 
 #include "nodes.h"
 
@@ -17,6 +18,8 @@ gex_node* node_from_id(std::uint32_t id, gex_TYPE expected);
 // The live node with this id whatever its type, or null.
 gex_node* node_from_id(std::uint32_t id);
 std::size_t registered_node_count();
+// Every live node, oldest first (tests and clean-up).
+std::vector<gex_node*> registered_nodes();
 void reset_node_registry();
 
 }  // namespace gex

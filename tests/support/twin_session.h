@@ -11,6 +11,7 @@
 #include "board/twin_board.h"
 #include "lib/core/build_profile.h"
 #include "lib/core/library_globals.h"
+#include "lib/core/node_edit.h"
 #include "lib/core/node_init.h"
 #include "lib/core/node_registry.h"
 #include "lib/core/nodes.h"
@@ -69,6 +70,9 @@ public:
         protocol_control(QTV_device.get(), hyl::link_framed_fifo);
     }
     ~TwinSession() {
+        // Whatever a test left alive goes the ordinary way, lists and all.
+        std::vector<gex_node*> left = gex::registered_nodes();
+        for (auto it = left.rbegin(); it != left.rend(); ++it) free_node(*it);
         QTV_device.reset();
         station_.reset();
         reset_library_state();
