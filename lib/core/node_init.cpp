@@ -127,7 +127,7 @@ void gex_init_object(gex_node* node) {
     obj->lod_fade_range = 0.0f;
     obj->invalid_lods = 0;
     if (older())
-        for (std::int32_t& t : lod_transitions) t = -1;
+        for (float& t : lod_transitions) t = -1.0f;
 }
 
 void gex_init_lod(gex_node* node) {
