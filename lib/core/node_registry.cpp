@@ -1,0 +1,54 @@
+#include "node_registry.h"
+
+#include <unordered_map>
+
+namespace gex {
+namespace {
+
+struct Registry {
+    std::unordered_map<std::uint32_t, gex_node*> nodes;
+    std::uint32_t next_id = 1;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+}  // namespace
+
+std::uint32_t register_node(gex_node* node) {
+    Registry& r = registry();
+    // Ids are not reused while the program runs, so a stale id from the board
+    // can never name a newer node; 0 is skipped when the counter wraps.
+    std::uint32_t id;
+    do {
+        id = r.next_id++;
+    } while (id == 0 || r.nodes.count(id));
+    r.nodes[id] = node;
+    node->host_id = id;
+    return id;
+}
+
+void unregister_node(gex_node* node) {
+    if (!node || !node->host_id) return;
+    registry().nodes.erase(node->host_id);
+    node->host_id = 0;
+}
+
+gex_node* node_from_id(std::uint32_t id) {
+    auto& nodes = registry().nodes;
+    auto it = nodes.find(id);
+    return it == nodes.end() ? nullptr : it->second;
+}
+
+gex_node* node_from_id(std::uint32_t id, gex_TYPE expected) {
+    gex_node* node = node_from_id(id);
+    return node && node->type_check == expected ? node : nullptr;
+}
+
+std::size_t registered_node_count() { return registry().nodes.size(); }
+
+void reset_node_registry() { registry() = Registry{}; }
+
+}  // namespace gex

@@ -1,0 +1,22 @@
+#pragma once
+// Host ids: nonzero 32-bit numbers that stand for live nodes wherever the
+// board must name a host node (a 64-bit address does not fit its words).
+// Ids that come back from the board are looked up here, never dereferenced.
+#include <cstdint>
+
+#include "nodes.h"
+
+namespace gex {
+
+// Gives the node a fresh id (stored in node->host_id) and records it.
+std::uint32_t register_node(gex_node* node);
+// Forgets the node's id; later lookups of it find nothing.
+void unregister_node(gex_node* node);
+// The live node with this id and type, or null ("no hit").
+gex_node* node_from_id(std::uint32_t id, gex_TYPE expected);
+// The live node with this id whatever its type, or null.
+gex_node* node_from_id(std::uint32_t id);
+std::size_t registered_node_count();
+void reset_node_registry();
+
+}  // namespace gex
