@@ -54,6 +54,7 @@ std::uint64_t stream_position(const bfFile* f) {
 // Copies `count` bytes to `dest` through the buffer, or straight from the
 // stream when what is left does not fit the buffer.
 int read_bytes(bfFile* f, unsigned char* dest, std::uint32_t count) {
+    if (count == 0) return 1;  // dest may then be NULL
     std::uint32_t buffered = static_cast<std::uint32_t>(f->bytes);
     if (buffered >= count) {
         std::memcpy(dest, f->pos, count);

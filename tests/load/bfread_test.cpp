@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -308,7 +309,7 @@ TEST_F(Reader, RandomOperationsAgreeWithAnInMemoryReference) {
                 fits = at + n <= data.size();
                 EXPECT_EQ(bfReadString(f.get(), out.data(), static_cast<std::uint32_t>(n)), fits ? 1 : 0);
                 if (fits) {
-                    ASSERT_EQ(std::memcmp(out.data(), data.data() + at, n), 0) << step;
+                    ASSERT_TRUE(std::equal(out.begin(), out.end(), data.begin() + static_cast<long>(at))) << step;
                     at += n;
                 }
                 break;
