@@ -1,0 +1,32 @@
+#pragma once
+// The board's readable log: one line per record received and sent. Switched
+// on by GEX_BOARD_TRACE: "1" writes to the standard error stream, any other
+// value except "0" names a file that lines are appended to.
+#include <cstdio>
+
+namespace board {
+
+class Trace {
+public:
+    // Reads GEX_BOARD_TRACE.
+    Trace();
+    ~Trace();
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+
+    // Writes to `file` from now on (not owned; null switches the trace off).
+    void to(std::FILE* file);
+    bool on() const { return file_ != nullptr; }
+    void line(const char* format, ...)
+#if defined(__GNUC__)
+        __attribute__((format(printf, 2, 3)))
+#endif
+        ;
+
+private:
+    void close();
+    std::FILE* file_ = nullptr;
+    bool owned_ = false;
+};
+
+}  // namespace board
