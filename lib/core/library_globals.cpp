@@ -4,7 +4,7 @@ gex_SCENE the_scene;
 std::int32_t checktypes = 0;
 const char* last_api_op = "nothing";
 std::int32_t total_views = 0;
-std::int32_t lod_transitions[32] = {};
+float lod_transitions[32] = {};
 
 namespace gex {
 
@@ -13,7 +13,7 @@ void reset_library_globals() {
     checktypes = 0;
     last_api_op = "nothing";
     total_views = 0;
-    for (std::int32_t& t : lod_transitions) t = 0;
+    for (float& t : lod_transitions) t = 0.0f;
 }
 
 }  // namespace gex

@@ -11,8 +11,9 @@ extern std::int32_t checktypes;
 extern const char* last_api_op;
 // Views created so far; the n-th view's id is 1 << (n mod 32).
 extern std::int32_t total_views;
-// Older builds: filled with -1 whenever an object is created.
-extern std::int32_t lod_transitions[32];
+// Older builds: one LOD switch range per entry, all -1 after every object
+// creation.
+extern float lod_transitions[32];
 
 namespace gex {
 // Puts the shared state back as it is at program start (for tests and for

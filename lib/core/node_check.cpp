@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "build_profile.h"
 #include "library_globals.h"
 #include "platform/exit.h"
 #include "warn.h"
@@ -15,7 +16,8 @@ void checktype(const gex_node* node, gex_TYPE expected) {
 }
 
 void gex_check_type(const gex_node* node, gex_TYPE expected) {
-    if (checktypes) checktype(node, expected);
+    // The older builds check no tags.
+    if (checktypes && !gex::is_older(gex::current_build())) checktype(node, expected);
 }
 
 void bomb_out(const char* message) {

@@ -4,15 +4,10 @@
 
 #include "build_profile.h"
 #include "library_globals.h"
+#include "matrix.h"
 #include "node_lists.h"
 
 namespace {
-
-// TODO(merge): use identity() of the matrix module once it lands.
-void set_identity(gex_MATRIX m) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) m[r][c] = r == c ? 1.0f : 0.0f;
-}
 
 bool older() { return gex::is_older(gex::current_build()); }
 
@@ -132,7 +127,7 @@ void gex_init_object(gex_node* node) {
     obj->lod_fade_range = 0.0f;
     obj->invalid_lods = 0;
     if (older())
-        for (std::int32_t& t : lod_transitions) t = -1;
+        for (float& t : lod_transitions) t = -1.0f;
 }
 
 void gex_init_lod(gex_node* node) {
@@ -169,7 +164,7 @@ void gex_init_dcs(gex_node* node) {
     auto* dcs = static_cast<gex_DCS*>(node);
     dcs->nodes = nullptr;
     dcs->zone = nullptr;
-    set_identity(dcs->matrix);
+    identity(dcs->matrix);
     dcs->traversal = 3;
     dcs->parent = dcs->sibling = dcs->child = nullptr;
     if (!older()) dcs->lighting_mask = -1;

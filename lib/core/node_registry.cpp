@@ -18,7 +18,7 @@ Registry& registry() {
 
 }  // namespace
 
-std::uint32_t register_node(gex_node* node) {
+std::uint32_t allocate_host_id() {
     Registry& r = registry();
     // Ids are not reused while the program runs, so a stale id from the board
     // can never name a newer node; 0 is skipped when the counter wraps.
@@ -26,6 +26,12 @@ std::uint32_t register_node(gex_node* node) {
     do {
         id = r.next_id++;
     } while (id == 0 || r.nodes.count(id));
+    return id;
+}
+
+std::uint32_t register_node(gex_node* node) {
+    Registry& r = registry();
+    std::uint32_t id = allocate_host_id();
     r.nodes[id] = node;
     node->host_id = id;
     return id;

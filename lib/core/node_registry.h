@@ -11,6 +11,9 @@ namespace gex {
 
 // Gives the node a fresh id (stored in node->host_id) and records it.
 std::uint32_t register_node(gex_node* node);
+// A fresh id for a host record that is not a node (a 2D display list); it is
+// never looked up.
+std::uint32_t allocate_host_id();
 // Forgets the node's id; later lookups of it find nothing.
 void unregister_node(gex_node* node);
 // The live node with this id and type, or null ("no hit").

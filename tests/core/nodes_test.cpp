@@ -86,7 +86,7 @@ TEST_F(Nodes, OlderBuildsDefaults) {
         EXPECT_FLOAT_EQ(lod->switch_in, -1.0f);
         EXPECT_FLOAT_EQ(lod->switch_out, -1.0f);
         initialised<gex_OBJECT>(gex_type_object);
-        for (std::int32_t t : lod_transitions) EXPECT_EQ(t, -1);
+        for (float t : lod_transitions) EXPECT_EQ(t, -1.0f);
     }
 }
 
