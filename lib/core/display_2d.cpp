@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <new>
 
-#include "display_2d_remote.h"
+#include "lib/link/ghost_requests.h"
 #include "node_registry.h"
 #include "platform/exit.h"
 #include "warn.h"
@@ -61,7 +61,6 @@ gex2d_DISPLAY* gex2d_NewDisplayList() {
     auto* list = new (std::nothrow) gex2d_DISPLAY;
     if (!list) return nullptr;
     reset_first_chunk(list);
-    list->host_id = gex::allocate_host_id();
     ghost_gex_new_2d(list);
     return list;
 }

@@ -2,23 +2,9 @@
 // 2D overlay display lists: a chain of fixed-size chunks of drawing
 // operations that the board draws over a view. The first chunk is the list.
 #include <cstdint>
-#include <vector>
 
+#include "gex2d_display.h"
 #include "nodes.h"
-
-struct s_gex2d_display {
-    s_gex2d_display* next = nullptr;
-    s_gex2d_display* tail = nullptr;  // first chunk only: where appends go
-    std::uint32_t remote = 0;         // first chunk only: the board's handle
-    std::int32_t size = 0;            // words used in data
-    std::int32_t data[30] = {};
-    // First chunk only, kept on the host: the id sent when the list is
-    // created, and the views that show the list (by host id, so that a view
-    // deleted meanwhile is simply not found).
-    std::uint32_t host_id = 0;
-    std::vector<std::uint32_t> viewers;
-};
-typedef s_gex2d_display gex2d_DISPLAY;
 
 constexpr int gex2d_chunk_words = 30;
 constexpr int gex2d_chunk_bytes = 136;

@@ -6,7 +6,10 @@
 
 #include "node_registry.h"
 #include "platform/exit.h"
-#include "qtv_remote.h"
+#include "lib/link/gex_host.h"
+#include "lib/link/ghost_requests.h"
+#include "lib/link/hyl_comms.h"
+#include "scene.h"
 
 float sectx = -1.0f;
 float secty = -1.0f;
@@ -119,6 +122,30 @@ void gex_FlushDCSArticulations(gex_DCS** list) {
     if (count > 0) ghost_gex_flush_articulations(batch, count);
 }
 
+namespace {
+
+// Sends a node as its type's flush function does.
+void flush_node(gex_node* node) {
+    switch (node->type_check) {
+        case gex_type_zones: gex_FlushZone(static_cast<gex_ZONE*>(node)); break;
+        case gex_type_view: gex_FLushView(static_cast<gex_VIEW*>(node)); break;
+        case gex_type_instance: gex_FlushInstance(static_cast<gex_INSTANCE*>(node)); break;
+        case gex_type_dcs: gex_FlushDCS(static_cast<gex_DCS*>(node)); break;
+        case gex_type_light: gex_FlushLight(static_cast<gex_LIGHT*>(node)); break;
+        case gex_type_object: gex_FlushObject(static_cast<gex_OBJECT*>(node)); break;
+        case gex_type_lod: gex_FlushLod(static_cast<gex_LOD*>(node)); break;
+        case gex_type_geogroup: gex_FlushGeogroup(static_cast<gex_GEOGROUP*>(node)); break;
+        case gex_type_geometry: gex_FlushGeometry(static_cast<gex_GEOMETRY*>(node)); break;
+        case gex_type_material: gex_FlushMaterial(static_cast<gex_MATERIAL*>(node)); break;
+        case gex_type_texture: gex_FlushTexture(static_cast<gex_TEXTURE*>(node)); break;
+        case gex_type_texmap: gex_FlushTexmap(static_cast<gex_TEXMAP*>(node)); break;
+        case gex_type_ramp: gex_FlushRamp(static_cast<gex_RAMP*>(node)); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
 gex_node** gex_TouchNode(gex_node** slot, gex_node* node) {
     node->clean = 0;
     *slot = node;
@@ -134,7 +161,7 @@ int gex_FlushNodes(gex_node** list) {
             return sent;
         }
         if (node->clean) continue;
-        gex_FlushNode(node);
+        flush_node(node);
         node->clean = 1;
         ++sent;
     }
@@ -142,26 +169,31 @@ int gex_FlushNodes(gex_node** list) {
 }
 
 void gex_install_sfx(std::int32_t effect, gex_node* node, std::int32_t word, std::int32_t, const std::int32_t words[13]) {
-    std::int32_t record[20] = {};  // the last four words are sent as zero
-    record[0] = effect;
-    record[1] = word_of(node);
-    record[2] = word;
-    for (int i = 0; i < 13; ++i) record[3 + i] = words[i];
+    std::uint32_t record[20] = {};  // the last four words are sent as zero
+    record[0] = static_cast<std::uint32_t>(effect);
+    record[1] = handle_of(node);
+    record[2] = static_cast<std::uint32_t>(word);
+    for (int i = 0; i < 13; ++i) record[3 + i] = static_cast<std::uint32_t>(words[i]);
     ghost_gex_install_sfx(record);
 }
 
 void gex_KillEffectAtDCS(gex_DCS* dcs) { ghost_gex_kill_sfx(dcs); }
 
 void gex_Damagize(gex_node* node, gex_node* other) {
-    ghost_gex_damagize(word_of(node), std::int32_t(0x80000092u), std::int32_t(0x80000005u),
-                       std::int32_t(0x80000004u), word_of(other));
+    const std::int32_t words[5] = {word_of(node), std::int32_t(0x80000092u), std::int32_t(0x80000005u),
+                                   std::int32_t(0x80000004u), word_of(other)};
+    ghost_gex_damagize(words);
 }
 
-void gex_UnDamagize(gex_node* node) { ghost_gex_damagize(word_of(node), 5, 0x40000000, 0x40000000, 0); }
+void gex_UnDamagize(gex_node* node) {
+    const std::int32_t words[5] = {word_of(node), 5, 0x40000000, 0x40000000, 0};
+    ghost_gex_damagize(words);
+}
 
 void gex_Punchize(gex_node* node) {
-    ghost_gex_damagize(word_of(node), std::int32_t(0x80000003u), std::int32_t(0x80000017u),
-                       std::int32_t(0x80000004u), 0);
+    const std::int32_t words[5] = {word_of(node), std::int32_t(0x80000003u), std::int32_t(0x80000017u),
+                                   std::int32_t(0x80000004u), 0};
+    ghost_gex_damagize(words);
 }
 
 void gex_Geometrize(gex_node* node, std::int32_t value) { ghost_gex_geometrize(word_of(node), value); }
@@ -174,8 +206,9 @@ void gex_SetMinRetraces(int n) { __min_retraces = n; }
 void gex_SetSectPixel(float x, float y, float range, std::int32_t mask) {
     sectx = x;
     secty = y;
-    ghost_gex_set_sect_pixel(std::bit_cast<std::int32_t>(x), std::bit_cast<std::int32_t>(y),
-                             std::bit_cast<std::int32_t>(range), mask);
+    const std::int32_t words[4] = {std::bit_cast<std::int32_t>(x), std::bit_cast<std::int32_t>(y),
+                                   std::bit_cast<std::int32_t>(range), mask};
+    ghost_gex_set_sect_pixel(words);
 }
 
 gex_INSTANCE* gex_RapidSectPixel(float x, float y, float range, std::int32_t mask, float* r1, float* r2, float* r3,

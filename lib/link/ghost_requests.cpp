@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "lib/core/build_profile.h"
+#include "lib/core/node_registry.h"
 #include "lib/core/node_types.h"
+#include "lib/core/texture_model.h"
 #include "lib/core/warn.h"
 #include "lib/link/boot.h"
 #include "lib/link/endian.h"
@@ -15,7 +17,6 @@
 #include "lib/link/record_protocol.h"
 #include "platform/exit.h"
 
-std::int32_t __texture_model = 0;
 float __geometry_scale_factor = 1.0f;
 std::int32_t __min_retraces = 1;
 std::int32_t __last_drawn_frame_time = 0;
@@ -117,7 +118,6 @@ int take_sect_reply(float* x, float* y, float* z, std::int32_t* r1, std::int32_t
     return static_cast<std::int32_t>(reply.word(0));
 }
 
-std::uint32_t next_2d_id = 0;
 
 }  // namespace
 
@@ -564,11 +564,7 @@ int ghost_gex_free_memory() {
 
 void ghost_gex_new_2d(gex2d_DISPLAY* first) {
     if (!in_build(Request::new_2d_list)) return;
-    if (!first->host_id) {
-        do {
-            first->host_id = ++next_2d_id;
-        } while (first->host_id == 0);
-    }
+    if (!first->host_id) first->host_id = gex::allocate_host_id();
     gex_trace("remote Hyperloom create 2d 0x%x\n", first->host_id);
     Record record;
     record.word(first->host_id).word(0);

@@ -11,8 +11,7 @@
 #include "lib/core/gex2d_display.h"
 #include "lib/core/nodes.h"
 
-// Sent with every draw request; the texel packing and the platform calls set it.
-extern std::int32_t __texture_model;
+#include "lib/core/texture_model.h"
 // Sent in the vertex headers.
 extern float __geometry_scale_factor;
 // Sent with every draw request.
