@@ -319,7 +319,7 @@ int ghost_gex_add_geometry_connections(gex_GEOMETRY* geometry, const std::int32_
         } else if (polysize == 4) {
             count = 2 * count + 2;
         } else {
-            gex_Warn(gex_warn_fatal, "polysize != 3, != 4 in Strip\n");
+            gex_report(gex_warn_fatal, "polysize != 3, != 4 in Strip\n");
             platform::program_exit(666);
         }
         polysize = 1;  // strips travel as single vertex indices
@@ -333,11 +333,15 @@ int ghost_gex_add_geometry_connections(gex_GEOMETRY* geometry, const std::int32_
     Record record;
     record.handle(geometry).i32(count).i32(polysize).i32(strip);
     send(Request::add_geometry_connections, record);
-    while (count > 0) {
+    // Full records while more than one record's worth is left, then always
+    // one last record with the rest: the board counts on it even when no
+    // item is left for it.
+    for (;;) {
         const int items = std::min(count, per_record);
         record.clear();
         for (int i = 0; i < items * polysize; ++i) record.i32(data[i]);
         send(Request::add_geometry_connections, record);
+        if (count <= per_record) break;
         data += items * polysize;
         count -= items;
     }

@@ -144,6 +144,9 @@ TEST_F(Remote, ConnectionsTravelInWholeItemsAndStripsAsIndices) {
         {10, 3, 1, 12, 1, {16, 48}},
         {10, 4, 1, 22, 1, {16, 88}},
         {42, 3, 0, 42, 3, {16, 504}},
+        {84, 3, 0, 84, 3, {16, 504, 504}},
+        // No item still ends in one (empty) record, which the board waits for.
+        {0, 3, 0, 0, 3, {16, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
@@ -155,6 +158,10 @@ TEST_F(Remote, ConnectionsTravelInWholeItemsAndStripsAsIndices) {
     }
     EXPECT_EXIT(ghost_gex_add_geometry_connections(g, data.data(), 5, 5, 1), ::testing::ExitedWithCode(154),
                 "polysize != 3, != 4 in Strip");
+    // The builds that report through gex_notify report this one there too.
+    gex::ScopedBuild build(gex::Build::soard);
+    EXPECT_FATAL(ghost_gex_add_geometry_connections(g, data.data(), 5, 5, 1),
+                 "gex_Notify [0] : polysize != 3, != 4 in Strip\n");
 }
 
 TEST_F(Remote, VerticesGoInWholeVerticesPerRecord) {
