@@ -8,6 +8,7 @@
 #include "lib/core/library_globals.h"
 #include "lib/core/node_init.h"
 #include "lib/core/node_registry.h"
+#include "lib/link/boot.h"
 #include "lib/link/gex_host.h"
 #include "lib/link/ghost_requests.h"
 #include "lib/link/last_op.h"
@@ -305,6 +306,9 @@ TEST_F(Remote, OlderBuildsUseTheirActionCodesAndLackSomeRequests) {
 }
 
 TEST_F(Remote, VersionNamesTheBootFiles) {
+    // Whatever boot ran before in this process left its names behind.
+    std::strcpy(tranny_boot, "NULL");
+    std::strcpy(i860_boot, "NULL");
     gex_version_record v;
     ghost_gex_version(&v);
     EXPECT_EQ(v.words[3], 3);
