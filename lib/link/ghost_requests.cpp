@@ -168,7 +168,14 @@ void ghost_gex_prune_dcs(gex_DCS* parent, gex_DCS* child) {
     send_pair(Request::prune_dcs, parent, child);
 }
 
+namespace {
+// soard to soark morph with one float weight (ghost_gex_morph_object) and carry
+// the whole-geometry request; the other builds have neither.
+bool has_float_morph() { return gex::is_d_to_k(gex::current_build()); }
+}  // namespace
+
 void ghost_gex_morph_thing(gex_node* a, gex_node* b, gex_node* c, std::int32_t value1, std::int32_t value2) {
+    if (has_float_morph()) return;
     set_last_op("morph thing");
     Record record;
     record.handle(a).handle(b).handle(c).i32(value1).i32(value2);
@@ -176,6 +183,7 @@ void ghost_gex_morph_thing(gex_node* a, gex_node* b, gex_node* c, std::int32_t v
 }
 
 void ghost_gex_morph_object(gex_node* a, gex_node* b, gex_node* c, float weight) {
+    if (!has_float_morph()) return;
     if (gex_WarningLevel > 5) std::printf("__gex_morph_object\n");
     set_last_op("morph OBJECT");
     Record record;
@@ -350,7 +358,7 @@ int ghost_gex_add_geometry_connections(gex_GEOMETRY* geometry, const std::int32_
 
 int ghost_gex_set_geometry_vertices(gex_GEOMETRY* geometry, const gex_vertex_block* vertices,
                                     const gex_connection_block* connections, std::int32_t word1, std::int32_t word2) {
-    if (!in_build(Request::set_geometry_vertices)) return 0;
+    if (!has_float_morph() || !in_build(Request::set_geometry_vertices)) return 0;
     int nv = 0;
     int nc = 0;
     for (const gex_vertex_block* b = vertices; b; b = b->next) ++nv;

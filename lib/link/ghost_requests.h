@@ -31,9 +31,9 @@ void ghost_gex_remove_list_item(gex_superlist* list, gex_node* node);
 void ghost_gex_nest_dcs(gex_DCS* parent, gex_DCS* child);
 void ghost_gex_link_dcs(gex_DCS* parent, gex_DCS* child);
 void ghost_gex_prune_dcs(gex_DCS* parent, gex_DCS* child);
-// soar, soarb, soarc: two 32-bit values sent as they are.
+// soar, soarb, soarc: two 32-bit values sent as they are (nothing in the others).
 void ghost_gex_morph_thing(gex_node* a, gex_node* b, gex_node* c, std::int32_t value1, std::int32_t value2);
-// soard to soark: one float weight.
+// soard to soark: one float weight (nothing in the others).
 void ghost_gex_morph_object(gex_node* a, gex_node* b, gex_node* c, float weight);
 
 // ---- Bulk transfers (1 when the board's reply has the request's action)
@@ -55,7 +55,7 @@ void ghost_gex_get_geometry_vertices(gex_GEOMETRY* geometry, float* dest, int fi
 int ghost_gex_add_geometry_connections(gex_GEOMETRY* geometry, const std::int32_t* data, int count, int polysize,
                                        int strip);
 
-// soard to soark: whole block lists, each block starting with its link.
+// soard to soark only: whole block lists, each block starting with its link.
 struct gex_vertex_block {
     gex_vertex_block* next = nullptr;
     std::uint32_t words[97] = {};  // with the link, a 392-byte record

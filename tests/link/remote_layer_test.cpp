@@ -305,6 +305,34 @@ TEST_F(Remote, OlderBuildsUseTheirActionCodesAndLackSomeRequests) {
     EXPECT_EQ(of(26)[0]->word(1), dcs->remote);
 }
 
+TEST_F(Remote, EachBuildHasOnlyItsOwnMorphAndWholeGeometryRequest) {
+    struct Case {
+        gex::Build build;
+        Sizes morph;           // records of action 13 after both morph calls
+        Sizes whole_geometry;  // records of action 22 after the whole-geometry call
+    };
+    const Case cases[] = {
+        {gex::Build::soar, {20}, {}},       {gex::Build::soarb, {20}, {}}, {gex::Build::soarc, {20}, {}},
+        {gex::Build::soard, {16}, {20, 392, 264}}, {gex::Build::soark, {16}, {20, 392, 264}},
+    };
+    gex_vertex_block vertices;
+    gex_connection_block connections;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(gex::index_of(c.build));
+        gex::ScopedBuild build(c.build);
+        use_build(c.build);
+        auto* g = node<gex_GEOMETRY>(gex_type_geometry);
+        board().clear_records();
+        ghost_gex_morph_thing(g, g, g, 1, 2);
+        ghost_gex_morph_object(g, g, g, 0.5f);
+        EXPECT_EQ(sizes(13), c.morph);
+        const int replied = ghost_gex_set_geometry_vertices(g, &vertices, &connections, 3, 4);
+        EXPECT_EQ(replied, c.whole_geometry.empty() ? 0 : 1);
+        if (c.build == gex::Build::soar) continue;  // 22 is the geometry text there
+        EXPECT_EQ(sizes(22), c.whole_geometry);
+    }
+}
+
 TEST_F(Remote, VersionNamesTheBootFiles) {
     // Whatever boot ran before in this process left its names behind.
     std::strcpy(tranny_boot, "NULL");
