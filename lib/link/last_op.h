@@ -2,11 +2,11 @@
 // The short text naming the last board operation; the remote layer sets it and
 // the host-server error message prints it.
 
-// Points at a string literal or at the text of set_last_op; never null.
-extern const char* last_op;
+// The text itself (empty at start) and the pointer through which it is read.
+extern char last_op[256];
+extern const char* __lastop;
 
-// Formats the text into a 256-byte buffer (longer text is cut) and points
-// last_op at it.
+// Formats the text into last_op (longer text is cut).
 void set_last_op(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))

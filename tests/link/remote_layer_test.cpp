@@ -61,6 +61,7 @@ TEST_F(Remote, CreateNamesTheTypeAndTheHostIdAndTakesTheHandle) {
     EXPECT_EQ(of(1)[0]->word(1), dcs->host_id);
     EXPECT_NE(dcs->remote, 0u);
     EXPECT_EQ(std::string(last_op), "create dcs");
+    EXPECT_EQ(__lastop, static_cast<const char*>(last_op));
 }
 
 TEST_F(Remote, FlushSendsHandlesInTheImageAndLeavesTheNodeAsItWas) {
