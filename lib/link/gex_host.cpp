@@ -33,9 +33,19 @@ std::uint32_t host_id_of(const void* node) {
     return node ? static_cast<const gex_node*>(node)->host_id : 0;
 }
 
-void flush_as(gex_node* node, const char* trace) {
+// A NULL node has no image to send; the application gets a warning instead
+// of a crash.
+bool flushable(const gex_node* node, const char* function) {
+    if (node) return true;
+    gex_report(gex_warn_warn, "Attempt to flush NULL node in %s\n", function);
+    return false;
+}
+
+bool flush_as(gex_node* node, const char* function, const char* trace) {
+    if (!flushable(node, function)) return false;
     gex_trace("%s", trace);
     hyperloom_flush(node, static_cast<int>(gex::node_size(node->type_check, gex::current_build())));
+    return true;
 }
 
 }  // namespace
@@ -103,28 +113,27 @@ void null_create(gex_node* node) {
 void null_delete(gex_node* node) { gex_trace("warning : issuing delete on local-only type 0x%x\n", board_tag(node)); }
 
 void gex_FlushDCS(gex_DCS* dcs) {
+    if (!flushable(dcs, __func__)) return;
     gex_trace("flush_dcs nodes 0x%x zone 0x%x\n", host_id_of(dcs->nodes), host_id_of(dcs->zone));
     hyperloom_flush(dcs, static_cast<int>(gex::node_size(gex_type_dcs, gex::current_build())));
 }
 
-void gex_FLushView(gex_VIEW* view) { flush_as(view, "flush_view\n"); }
-void gex_FlushLight(gex_LIGHT* light) { flush_as(light, "flush_light\n"); }
-void gex_FlushZone(gex_ZONE* zone) { flush_as(zone, "flush_zone\n"); }
-void gex_FlushMaterial(gex_MATERIAL* material) { flush_as(material, "flush_material\n"); }
-void gex_FlushRamp(gex_RAMP* ramp) { flush_as(ramp, "flush_ramp\n"); }
-void gex_FlushTexture(gex_TEXTURE* texture) { flush_as(texture, "flush_texture\n"); }
+void gex_FLushView(gex_VIEW* view) { flush_as(view, __func__, "flush_view\n"); }
+void gex_FlushLight(gex_LIGHT* light) { flush_as(light, __func__, "flush_light\n"); }
+void gex_FlushZone(gex_ZONE* zone) { flush_as(zone, __func__, "flush_zone\n"); }
+void gex_FlushMaterial(gex_MATERIAL* material) { flush_as(material, __func__, "flush_material\n"); }
+void gex_FlushRamp(gex_RAMP* ramp) { flush_as(ramp, __func__, "flush_ramp\n"); }
+void gex_FlushTexture(gex_TEXTURE* texture) { flush_as(texture, __func__, "flush_texture\n"); }
 
 void gex_FlushTexmap(gex_TEXMAP* texmap) {
-    flush_as(texmap, "flush_texmap\n");
-    set_last_op("flush texels");
+    if (flush_as(texmap, __func__, "flush_texmap\n")) set_last_op("flush texels");
 }
 
-void gex_FlushInstance(gex_INSTANCE* instance) { flush_as(instance, "flush_instance\n"); }
-void gex_FlushObject(gex_OBJECT* object) { flush_as(object, "flush object\n"); }
-void gex_FlushLod(gex_LOD* lod) { flush_as(lod, "flush lod\n"); }
-void gex_FlushGeogroup(gex_GEOGROUP* geogroup) { flush_as(geogroup, "flush geogroup\n"); }
+void gex_FlushInstance(gex_INSTANCE* instance) { flush_as(instance, __func__, "flush_instance\n"); }
+void gex_FlushObject(gex_OBJECT* object) { flush_as(object, __func__, "flush object\n"); }
+void gex_FlushLod(gex_LOD* lod) { flush_as(lod, __func__, "flush lod\n"); }
+void gex_FlushGeogroup(gex_GEOGROUP* geogroup) { flush_as(geogroup, __func__, "flush geogroup\n"); }
 
 void gex_FlushGeometry(gex_GEOMETRY* geometry) {
-    flush_as(geometry, "flush geometry\n");
-    set_last_op("flush geometry");
+    if (flush_as(geometry, __func__, "flush geometry\n")) set_last_op("flush geometry");
 }

@@ -8,6 +8,7 @@
 #include "lib/core/library_globals.h"
 #include "lib/core/node_init.h"
 #include "lib/core/node_registry.h"
+#include "lib/core/warn.h"
 #include "lib/link/boot.h"
 #include "lib/link/gex_host.h"
 #include "lib/link/ghost_requests.h"
@@ -78,6 +79,24 @@ TEST_F(Remote, FlushSendsHandlesInTheImageAndLeavesTheNodeAsItWas) {
     EXPECT_EQ(dcs->zone, zone);
     EXPECT_EQ(dcs->clean, 1);
     EXPECT_EQ(std::string(last_op), "flush dcs");
+}
+
+TEST_F(Remote, FlushOfANullNodeWarnsAndSendsNothing) {
+    gex_SetWarningLevel(gex_warn_warn);
+    ::testing::internal::CaptureStderr();
+    gex_FlushDCS(nullptr);
+    gex_FLushView(nullptr);
+    gex_FlushTexmap(nullptr);
+    gex_FlushGeometry(nullptr);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    gex_SetWarningLevel(0);
+    // The message's own line end, then the warning's.
+    EXPECT_EQ(err,
+              "gEX Warning (WARN) : Attempt to flush NULL node in gex_FlushDCS\n\n"
+              "gEX Warning (WARN) : Attempt to flush NULL node in gex_FLushView\n\n"
+              "gEX Warning (WARN) : Attempt to flush NULL node in gex_FlushTexmap\n\n"
+              "gEX Warning (WARN) : Attempt to flush NULL node in gex_FlushGeometry\n\n");
+    EXPECT_TRUE(of(3).empty());
 }
 
 TEST_F(Remote, AWrongOrLongCreateReplyEndsTheProgram) {
