@@ -237,9 +237,10 @@ int ghost_gex_set_geometry_text(gex_GEOMETRY* geometry, const char* text, const 
 
 namespace {
 
-// Floats per vertex that fit a record.
-bool usable_floats_per_vertex(int f, const char* where) {
-    if (f >= 1 && f <= 62) return true;
+// Floats per vertex for which a record holds at least one whole vertex
+// (`words_per_record` words of that many floats each).
+bool usable_floats_per_vertex(int f, int words_per_record, const char* where) {
+    if (words_per_record > 0) return true;
     gex_report(gex_warn_warn, "%s: %d floats per vertex cannot be sent\n", where, f);
     return false;
 }
@@ -261,8 +262,8 @@ hyl::VertexHeader vertex_header(const gex_GEOMETRY* geometry, int first, int cou
 int ghost_gex_update_geometry_vertices(gex_GEOMETRY* geometry, const float* data, int first, int count,
                                        int floats_per_vertex) {
     const int f = floats_per_vertex;
-    if (!usable_floats_per_vertex(f, "update geometry vertices")) return 0;
     const int per_record = hyl::update_words_per_record(f);
+    if (!usable_floats_per_vertex(f, per_record, "update geometry vertices")) return 0;
     int words = count > 0 ? count * f : 0;
     const int records = hyl::records_for(words, per_record);
     gex_trace("ghost update geom verts vertex0=%d verts=%d fpv=%d n_blocks=%d\n", first, count, f, records);
@@ -290,8 +291,9 @@ int ghost_gex_update_geometry_vertices(gex_GEOMETRY* geometry, const float* data
 void ghost_gex_get_geometry_vertices(gex_GEOMETRY* geometry, float* dest, int first, int count,
                                      int floats_per_vertex) {
     const int f = floats_per_vertex;
-    if (!in_build(Request::get_geometry_vertices) || !usable_floats_per_vertex(f, "get geometry vertices")) return;
     const int per_reply = hyl::get_words_per_reply(f);
+    if (!in_build(Request::get_geometry_vertices) || !usable_floats_per_vertex(f, per_reply, "get geometry vertices"))
+        return;
     int words = count > 0 ? count * f : 0;
     const int records = hyl::records_for(words, per_reply);
     gex_trace("ghost get geom verts vertex0=%d verts=%d fpv=%d n_blocks=%d\n", first, count, f, records);

@@ -46,7 +46,7 @@ int ghost_gex_set_geometry_text(gex_GEOMETRY* geometry, const char* text, const 
 // `count` vertices of `floats_per_vertex` floats (1 to 63) from vertex `first`.
 int ghost_gex_update_geometry_vertices(gex_GEOMETRY* geometry, const float* data, int first, int count,
                                        int floats_per_vertex);
-// Fills `count` vertices into `dest`; a reply with another action or of
+// Fills `count` vertices of `floats_per_vertex` floats (1 to 62) into `dest`; a reply with another action or of
 // another length than asked for ends the program.
 void ghost_gex_get_geometry_vertices(gex_GEOMETRY* geometry, float* dest, int first, int count,
                                      int floats_per_vertex);

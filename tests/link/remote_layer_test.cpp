@@ -202,6 +202,14 @@ TEST_F(Remote, VerticesGoInWholeVerticesPerRecord) {
     std::memcpy(&bits, &back[149], sizeof bits);
     EXPECT_EQ(bits, 149u);
     EXPECT_EQ(ghost_gex_update_geometry_vertices(g, v.data(), 0, 1, 0), 0);
+
+    // 63 floats still fit an update record (one vertex each), but not a reply.
+    board().clear_records();
+    EXPECT_EQ(ghost_gex_update_geometry_vertices(g, v.data(), 0, 2, 63), 1);
+    EXPECT_EQ(sizes(23), (Sizes{40, 252, 252}));
+    EXPECT_EQ(ghost_gex_update_geometry_vertices(g, v.data(), 0, 1, 64), 0);
+    ghost_gex_get_geometry_vertices(g, back.data(), 0, 1, 63);
+    EXPECT_TRUE(of(24).empty());
 }
 
 TEST_F(Remote, TexelsGoAsAHeaderAnd64TexelRecords) {
