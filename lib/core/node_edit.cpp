@@ -49,6 +49,12 @@ int add_item(gex_superlist* list, gex_node* node) {
         gex_node_report(gex_warn_warn, "Attempt to add to NULL superlist\n");
         return 0;
     }
+    // An empty entry would read as the end of the list to every walk and
+    // leave the board's list with a handle it never made.
+    if (!node) {
+        gex_node_report(gex_warn_warn, "Attempt to add NULL node to superlist\n");
+        return 0;
+    }
     gex_list* entry = new_list(node);
     if (!entry) return 0;
     ghost_gex_add_list_item(list, node);
@@ -59,7 +65,7 @@ int add_item(gex_superlist* list, gex_node* node) {
     else
         list->head = entry;
     list->tail = entry;
-    if (node) node->held_by.push_back(list);
+    node->held_by.push_back(list);
     return 1;
 }
 

@@ -14,8 +14,8 @@ gex_node* new_node(std::size_t size, gex_TYPE tag, gex_node_initialiser init);
 // still holds it (telling the board), deletes its twin and frees it. 0.
 int free_node(gex_node* node);
 
-// Appends the node to the list and tells the board; 1, or 0 for a NULL list
-// or a failed allocation (nothing sent).
+// Appends the node to the list and tells the board; 1, or 0 for a NULL list,
+// a NULL node or a failed allocation (nothing sent).
 int add_item(gex_superlist* list, gex_node* node);
 // Removes the node's entry and tells the board; 1, or 0 when it is absent
 // (nothing sent).

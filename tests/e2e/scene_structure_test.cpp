@@ -103,6 +103,12 @@ TEST_F(Scene, NullListsAndNullNodesWarnAndSendNothing) {
     const std::size_t from = mark();
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(add_item(nullptr, nullptr), 0);
+    gex_OBJECT* object = gex_NewObject();
+    const std::size_t after_new = mark();
+    EXPECT_EQ(gex_AddLodToObject(object, nullptr), 0);
+    gex_AddZoneToScene(nullptr);
+    EXPECT_EQ(object->lod_list.head, nullptr);
+    EXPECT_EQ(gex_GetSceneZone(0), nullptr);
     EXPECT_EQ(remove_item(nullptr, nullptr), 0);
     gex_DeleteZone(nullptr);
     gex_DeleteView(nullptr);
@@ -112,13 +118,16 @@ TEST_F(Scene, NullListsAndNullNodesWarnAndSendNothing) {
     EXPECT_EQ(gex_RemoveNodeFromDCS(nullptr, nullptr), 0);
     EXPECT_EQ(gex_GetDCSInstance(nullptr, 1), nullptr);
     const std::string err = ::testing::internal::GetCapturedStderr();
-    for (const char* text : {"Attempt to add to NULL superlist", "Attempt to remove from NULL superlist",
+    for (const char* text : {"Attempt to add to NULL superlist", "Attempt to add NULL node to superlist",
+                             "Attempt to remove from NULL superlist",
                              "Attempt to Delete NULL ZONE", "Attempt to delete NULL view",
                              "Attempt to delete NULL texmap", "attempt to add dcs 0x0 to a NULL parent",
                              "attempt to add node to NULL DCS", "attempt to remove node to NULL DCS",
                              "NULL dcs in GetDCSInstance"})
         EXPECT_NE(err.find(text), std::string::npos) << text;
-    EXPECT_EQ(mark(), from);
+    EXPECT_EQ(mark(), after_new);
+    EXPECT_GT(after_new, from);
+    gex_DeleteObject(object);
 }
 
 TEST_F(Scene, HierarchyRemovalChecksMembershipBeforeClearingTheParent) {
