@@ -2,12 +2,14 @@
 
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace gex {
 namespace {
 
 struct Registry {
     std::unordered_map<std::uint32_t, gex_node*> nodes;
+    std::unordered_set<const gex_node*> live;
     std::uint32_t next_id = 1;
 };
 
@@ -33,6 +35,7 @@ std::uint32_t register_node(gex_node* node) {
     Registry& r = registry();
     std::uint32_t id = allocate_host_id();
     r.nodes[id] = node;
+    r.live.insert(node);
     node->host_id = id;
     return id;
 }
@@ -40,6 +43,7 @@ std::uint32_t register_node(gex_node* node) {
 void unregister_node(gex_node* node) {
     if (!node || !node->host_id) return;
     registry().nodes.erase(node->host_id);
+    registry().live.erase(node);
     node->host_id = 0;
 }
 
@@ -60,6 +64,8 @@ std::vector<gex_node*> registered_nodes() {
     for (const auto& [id, node] : by_id) out.push_back(node);
     return out;
 }
+
+bool is_live_node(const gex_node* node) { return node && registry().live.count(node) != 0; }
 
 std::size_t registered_node_count() { return registry().nodes.size(); }
 

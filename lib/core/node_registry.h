@@ -18,6 +18,9 @@ std::uint32_t allocate_host_id();
 void unregister_node(gex_node* node);
 // The live node with this id and type, or null ("no hit").
 gex_node* node_from_id(std::uint32_t id, gex_TYPE expected);
+// Whether a pointer names a node that is still alive (a field of another node
+// may still refer to one the application has deleted).
+bool is_live_node(const gex_node* node);
 // The live node with this id whatever its type, or null.
 gex_node* node_from_id(std::uint32_t id);
 std::size_t registered_node_count();

@@ -5,6 +5,7 @@
 #include "lib/core/build_profile.h"
 #include "lib/core/gex2d_display.h"
 #include "lib/core/node_layout.h"
+#include "lib/core/node_registry.h"
 #include "lib/core/node_types.h"
 #include "lib/core/warn.h"
 #include "lib/link/endian.h"
@@ -19,6 +20,16 @@ namespace {
 // overlay as its list's handle.
 class BoardHandles : public gex::HandleLookup {
 public:
+    // A field may still name a node the application deleted: that node has no
+    // twin any more, and its record must not be read.
+    std::uint32_t node_handle(const gex_node* node) const override {
+        if (!node) return 0;
+        if (!gex::is_live_node(node)) {
+            gex_report(gex_warn_warn, "reference to a deleted node sent as 0\n");
+            return 0;
+        }
+        return node->remote;
+    }
     std::uint32_t display_handle(const s_gex2d_display* list) const override { return list ? list->remote : 0; }
 };
 
@@ -29,9 +40,7 @@ public:
 
 std::int32_t board_tag(const gex_node* node) { return gex_tag_of(node->type_check); }
 
-std::uint32_t host_id_of(const void* node) {
-    return node ? static_cast<const gex_node*>(node)->host_id : 0;
-}
+std::uint32_t host_id_of(const gex_node* node) { return gex::is_live_node(node) ? node->host_id : 0; }
 
 // A NULL node has no image to send; the application gets a warning instead
 // of a crash.

@@ -337,3 +337,25 @@ TEST_F(Scene, CheckedTypesEndTheProgramOnAWrongNode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Scene, AReferenceToADeletedNodeIsSentAsZeroAndNeverRead) {
+    gex_INSTANCE* instance = gex_NewInstance();
+    gex_OBJECT* object = gex_NewObject();
+    instance->object = object;
+    gex_FlushInstance(instance);
+    EXPECT_EQ(twin().field(instance->remote, "object"), object->remote);
+
+    gex_DeleteObject(object);  // the instance still names it
+    gex_WarningLevel = 1;
+    ::testing::internal::CaptureStderr();
+    gex_FlushInstance(instance);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "gEX Warning (WARN) : reference to a deleted node sent as 0\n\n");
+    EXPECT_EQ(twin().field(instance->remote, "object"), 0u);
+    EXPECT_EQ(twin().violations(), std::vector<std::string>{});
+    instance->object = nullptr;
+}
+
+}  // namespace
