@@ -138,7 +138,7 @@ inline constexpr rule ramp_rules[] = {
 inline constexpr rule object_rules[] = {
     {id::null_block,                                "ss-ssf-"},
     {id::attribute_null,                            "ss-ssf-"},
-    {id::reserved_1,                                "ww-wsk-"},
+    {id::reserved_1,                                "ww-ssk-"},
     {id::name,                                      "rr-iir-"},
     {id::f_material, id::b_material,                "rr-rrr-"},
     {id::vertex,                                    "rr-rrr-"},
@@ -159,7 +159,7 @@ inline constexpr rule lod_rules[] = {
     {id::transition,                                "ii-iir-"},
     {id::special,                                   "rr-wer-"},
     {id::f_material, id::vertex,                    "ww-wer-"},  // surface attributes belong to patches
-    {id::lock_mode,                                 "ww-wer-"},
+    {id::lock_mode,                                 "ww-weu-"},  // not in the file library's tag table
     {id::patch,                                     "rr-rrr-"},
     {any_lo, any_hi,                                "ww-wek-"},
 };
@@ -253,6 +253,9 @@ inline constexpr std::array<std::span<const rule>, 15> rules_by_context = {
 // readers of the current library).
 constexpr action behaviour(reader r, context where, std::uint16_t block_id, bool first_block = false) {
     if (where == context::file && block_id == id::header && first_block) return action::read;
+    // The combined reader passes over 0x01 and the HEADER comment id as it
+    // does the null blocks, wherever they stand.
+    if (r == reader::combined && (block_id == id::reserved_1 || block_id == id::header_comment)) return action::skip;
     for (const detail::rule& row : detail::rules_by_context[static_cast<std::size_t>(where)])
         if (block_id >= row.lo && block_id <= row.hi) return row.by_reader[static_cast<std::size_t>(r)];
     return action::warn;  // every table ends with a row for all other ids

@@ -298,6 +298,16 @@ TEST(BlockBehaviour, ReadersDifferWhereTheirTablesSay) {
         {reader::geometry, context::polygon, 0x9F, false, action::read},
         {reader::geometry, context::boundary, id::null_block, false, action::warn},
         {reader::texmap, context::texmap, id::texels_24, false, action::read},
+        // The combined reader skips 0x01 and 0x2001 silently wherever they stand.
+        {reader::combined, context::patch, id::header_comment, false, action::skip},
+        {reader::combined, context::object, id::reserved_1, false, action::skip},
+        {reader::combined, context::pmesh, id::reserved_1, false, action::skip},
+        {reader::combined, context::file, id::header_comment, false, action::skip},
+        {reader::combined, context::material, id::reserved_1, false, action::skip},
+        {reader::geometry, context::patch, id::header_comment, false, action::warn},
+        // LOCK_MODE is unknown to the file library, in a LOD as elsewhere.
+        {reader::filelib, context::lod, id::lock_mode, false, action::unknown},
+        {reader::filelib, context::lod, id::f_material, false, action::read},
     };
     for (const Case& c : cases)
         EXPECT_EQ(quf::behaviour(c.who, c.where, c.block, c.first), c.expected)
