@@ -16,8 +16,12 @@ namespace quf {
 // The readers: geometry and material files of the current library, the
 // geometry reader of soarb and soarc, the combined reader of soard to soark,
 // the earlier library's reader (as in drift), the geometry file library's
-// reader, and the texture-map reader.
-enum class reader : std::uint8_t { geometry, geometry_bc, material, combined, earlier, filelib, texmap };
+// reader, the texture-map reader, and the older texture-map reader of soard
+// to soark.
+enum class reader : std::uint8_t { geometry, geometry_bc, material, combined, earlier, filelib, texmap, texmap_older };
+// Readers with a column of their own in the tables; the older texture-map
+// reader differs from the texture-map reader only at the top level and in
+// the HEADER, and takes that column elsewhere.
 inline constexpr std::size_t reader_count = 7;
 
 // The places a block can stand in. polygon covers POLYGON, TRISTRIP and POLYSTRIP.
@@ -256,6 +260,20 @@ constexpr action behaviour(reader r, context where, std::uint16_t block_id, bool
     // The combined reader passes over 0x01 and the HEADER comment id as it
     // does the null blocks, wherever they stand.
     if (r == reader::combined && (block_id == id::reserved_1 || block_id == id::header_comment)) return action::skip;
+    if (r == reader::texmap_older) {
+        // Ids 0 to 2 and 0x2000, 0x2001 pass silently at the top level; the
+        // HEADER passes its known ids silently (FILETYPE is not checked) and
+        // warns about every other one.
+        if (where == context::file && (block_id <= id::reserved_2 || block_id == id::attribute_null ||
+                                       block_id == id::header_comment))
+            return action::skip;
+        if (where == context::header) {
+            bool known = is_null_block(block_id) || (block_id >= id::header_comment && block_id <= id::filetype) ||
+                         block_id == id::unit;
+            return known ? action::skip : action::warn;
+        }
+        r = reader::texmap;
+    }
     for (const detail::rule& row : detail::rules_by_context[static_cast<std::size_t>(where)])
         if (block_id >= row.lo && block_id <= row.hi) return row.by_reader[static_cast<std::size_t>(r)];
     return action::warn;  // every table ends with a row for all other ids

@@ -308,6 +308,19 @@ TEST(BlockBehaviour, ReadersDifferWhereTheirTablesSay) {
         // LOCK_MODE is unknown to the file library, in a LOD as elsewhere.
         {reader::filelib, context::lod, id::lock_mode, false, action::unknown},
         {reader::filelib, context::lod, id::f_material, false, action::read},
+        // The older texture-map reader: quiet about ids 0 to 2 and 0x2001 at the top level,
+        // no file-type check, and otherwise as the texture-map reader.
+        {reader::texmap, context::file, id::reserved_2, false, action::warn},
+        {reader::texmap_older, context::file, id::reserved_2, false, action::skip},
+        {reader::texmap_older, context::file, id::header_comment, false, action::skip},
+        {reader::texmap_older, context::file, id::comment, false, action::warn},
+        {reader::texmap_older, context::file, id::header, false, action::warn},
+        {reader::texmap_older, context::file, id::texmap, false, action::read},
+        {reader::texmap_older, context::header, id::filetype, false, action::skip},
+        {reader::texmap_older, context::header, id::header_comment, false, action::skip},
+        {reader::texmap_older, context::header, id::special, false, action::warn},
+        {reader::texmap_older, context::header, id::name, false, action::warn},
+        {reader::texmap_older, context::texmap, id::texels_32, false, action::read},
     };
     for (const Case& c : cases)
         EXPECT_EQ(quf::behaviour(c.who, c.where, c.block, c.first), c.expected)
