@@ -100,18 +100,23 @@ open_function set_open_function(open_function open) {
 
 int open_retries() { return interrupted_open_retries[gex::index_of(gex::current_build())]; }
 
+std::FILE* open_stream(const char* path) {
+    std::FILE* fp = nullptr;
+    for (int retries = open_retries();; --retries) {
+        errno = 0;
+        fp = open_file(path, "rb");
+        if (fp || errno != EINTR || retries <= 0) break;
+    }
+    return fp;
+}
+
 }  // namespace bf
 
 bfFile* bfOpenFile(const char* path, std::uint32_t buffer_size, int little_endian) {
     if (!path) return nullptr;
     buffer_size = std::max(buffer_size, minimum_buffer);
     if (buffer_size > static_cast<std::uint32_t>(INT32_MAX)) return nullptr;
-    std::FILE* fp = nullptr;
-    for (int retries = bf::open_retries();; --retries) {
-        errno = 0;
-        fp = open_file(path, "rb");
-        if (fp || errno != EINTR || retries <= 0) break;
-    }
+    std::FILE* fp = bf::open_stream(path);
     if (!fp) return nullptr;
     std::unique_ptr<std::FILE, bf_stream_closer> stream(fp);
     auto* file = new (std::nothrow) bfFile;

@@ -93,4 +93,7 @@ using open_function = std::FILE* (*)(const char* path, const char* mode);
 open_function set_open_function(open_function open);
 // How often an open interrupted by a signal is tried again (0 in soarb and soarc).
 int open_retries();
+// Opens `path` for binary reading as bfOpenFile does (the open above, with
+// those retries). NULL when it does not open.
+std::FILE* open_stream(const char* path);
 }  // namespace bf

@@ -16,8 +16,12 @@ namespace quf {
 // The readers: geometry and material files of the current library, the
 // geometry reader of soarb and soarc, the combined reader of soard to soark,
 // the earlier library's reader (as in drift), the geometry file library's
-// reader, and the texture-map reader.
-enum class reader : std::uint8_t { geometry, geometry_bc, material, combined, earlier, filelib, texmap };
+// reader, the texture-map reader, and the older texture-map reader of soard
+// to soark.
+enum class reader : std::uint8_t { geometry, geometry_bc, material, combined, earlier, filelib, texmap, texmap_older };
+// Readers with a column of their own in the tables; the older texture-map
+// reader differs from the texture-map reader only at the top level and in
+// the HEADER, and takes that column elsewhere.
 inline constexpr std::size_t reader_count = 7;
 
 // The places a block can stand in. polygon covers POLYGON, TRISTRIP and POLYSTRIP.
@@ -138,7 +142,7 @@ inline constexpr rule ramp_rules[] = {
 inline constexpr rule object_rules[] = {
     {id::null_block,                                "ss-ssf-"},
     {id::attribute_null,                            "ss-ssf-"},
-    {id::reserved_1,                                "ww-wsk-"},
+    {id::reserved_1,                                "ww-ssk-"},
     {id::name,                                      "rr-iir-"},
     {id::f_material, id::b_material,                "rr-rrr-"},
     {id::vertex,                                    "rr-rrr-"},
@@ -159,7 +163,7 @@ inline constexpr rule lod_rules[] = {
     {id::transition,                                "ii-iir-"},
     {id::special,                                   "rr-wer-"},
     {id::f_material, id::vertex,                    "ww-wer-"},  // surface attributes belong to patches
-    {id::lock_mode,                                 "ww-wer-"},
+    {id::lock_mode,                                 "ww-weu-"},  // not in the file library's tag table
     {id::patch,                                     "rr-rrr-"},
     {any_lo, any_hi,                                "ww-wek-"},
 };
@@ -253,6 +257,23 @@ inline constexpr std::array<std::span<const rule>, 15> rules_by_context = {
 // readers of the current library).
 constexpr action behaviour(reader r, context where, std::uint16_t block_id, bool first_block = false) {
     if (where == context::file && block_id == id::header && first_block) return action::read;
+    // The combined reader passes over 0x01 and the HEADER comment id as it
+    // does the null blocks, wherever they stand.
+    if (r == reader::combined && (block_id == id::reserved_1 || block_id == id::header_comment)) return action::skip;
+    if (r == reader::texmap_older) {
+        // Ids 0 to 2 and 0x2000, 0x2001 pass silently at the top level; the
+        // HEADER passes its known ids silently (FILETYPE is not checked) and
+        // warns about every other one.
+        if (where == context::file && (block_id <= id::reserved_2 || block_id == id::attribute_null ||
+                                       block_id == id::header_comment))
+            return action::skip;
+        if (where == context::header) {
+            bool known = is_null_block(block_id) || (block_id >= id::header_comment && block_id <= id::filetype) ||
+                         block_id == id::unit;
+            return known ? action::skip : action::warn;
+        }
+        r = reader::texmap;
+    }
     for (const detail::rule& row : detail::rules_by_context[static_cast<std::size_t>(where)])
         if (block_id >= row.lo && block_id <= row.hi) return row.by_reader[static_cast<std::size_t>(r)];
     return action::warn;  // every table ends with a row for all other ids

@@ -167,6 +167,19 @@ enum class precision_code : std::uint8_t { single = 0, double_ = 1 };
 enum class filetype_code : std::uint8_t { geometry = 0, material = 1, texture = 2 };
 enum class unit_code : std::uint8_t { inch = 0, mm = 1 };
 
+// Codes of the other one-byte attributes. The texture modes of a MATERIAL
+// and the material modes of a surface number DEFAULT and "named" the other
+// way round.
+enum class texture_mode : std::uint8_t { none = 0, default_ = 1, named = 2 };  // TEXTURE 0x21, ENVIRONMENT
+enum class material_mode : std::uint8_t { none = 0, named = 1, default_ = 2, same_as_front = 3 };  // F_/B_MATERIAL
+enum class scope_code : std::uint8_t { global = 0, local = 1 };
+enum class plane_code : std::uint8_t { normal = 0, underlay = 1, overlay = 2 };
+enum class drawmode_code : std::uint8_t { filled = 0, wireframe = 1, dotted = 2 };
+enum class faceted_code : std::uint8_t { none = 0, backface = 1, frontface = 2, twofaced = 3 };
+enum class font_code : std::uint8_t { quick = 0, bitmap = 1, vector = 2, polygonal_2d = 3, polygonal_3d = 4, texture = 5 };
+enum class transition_code : std::uint8_t { snap = 0, blend = 1 };
+enum class strip_kind : std::uint8_t { triangle = 3, quadrilateral = 4 };  // STRIP_LIST
+
 // The code tables of the texture attributes: the names of the codes that a
 // reader accepts, indexed from the table's first code.
 struct code_table {

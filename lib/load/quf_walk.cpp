@@ -9,10 +9,9 @@ namespace quf {
 
 namespace {
 
-std::uint64_t file_size_of(bfFile* file) {
+std::uint64_t file_size_of(std::FILE* fp) {
     struct stat st {};
-    if (file && file->fp && ::fstat(fileno(file->fp.get()), &st) == 0 && S_ISREG(st.st_mode))
-        return static_cast<std::uint64_t>(st.st_size);
+    if (fp && ::fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode)) return static_cast<std::uint64_t>(st.st_size);
     return std::numeric_limits<std::uint64_t>::max();
 }
 
@@ -68,7 +67,7 @@ walk_status header_failure(source& in, header_status status, const block& b, std
 
 }  // namespace
 
-bf_source::bf_source(bfFile* file) : file_(file), size_(file_size_of(file)) {}
+bf_source::bf_source(bfFile* file) : file_(file), size_(file_size_of(file ? file->fp.get() : nullptr)) {}
 
 bool bf_source::read(unsigned char* dest, std::size_t count) {
     return bfReadString(file_, dest, static_cast<std::uint32_t>(count)) == 1;
@@ -81,6 +80,12 @@ bool bf_source::seek(std::uint64_t offset) {
     }
     bfSetPos(file_, static_cast<std::uint32_t>(offset));
     return file_->error == 0;
+}
+
+q2f_source::q2f_source(q2fFile* file) : file_(file), size_(file_size_of(file ? file->fp.get() : nullptr)) {}
+
+bool q2f_source::read(unsigned char* dest, std::size_t count) {
+    return q2fReadString(file_, dest, static_cast<std::uint32_t>(count)) == 1;
 }
 
 header_status read_header(source& in, std::uint64_t limit, block& out) {

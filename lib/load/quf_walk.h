@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "lib/load/bfread.h"
+#include "lib/load/gexread.h"
 #include "lib/load/quf_behaviour.h"
 #include "lib/load/quf_format.h"
 
@@ -55,6 +56,22 @@ public:
 
 private:
     bfFile* file_;
+    std::uint64_t size_;
+};
+
+// The view of a q2fFile (the older reader of soard to soark).
+class q2f_source final : public source {
+public:
+    explicit q2f_source(q2fFile* file);
+    bool read(unsigned char* dest, std::size_t count) override;
+    std::uint64_t tell() const override { return q2f::tell(*file_); }
+    bool seek(std::uint64_t offset) override { return q2f::seek(*file_, offset); }
+    std::uint64_t size() const override { return size_; }
+    bool failed() const override { return file_->error != 0; }
+    void set_failed() override { file_->error = 1; }
+
+private:
+    q2fFile* file_;
     std::uint64_t size_;
 };
 

@@ -298,6 +298,29 @@ TEST(BlockBehaviour, ReadersDifferWhereTheirTablesSay) {
         {reader::geometry, context::polygon, 0x9F, false, action::read},
         {reader::geometry, context::boundary, id::null_block, false, action::warn},
         {reader::texmap, context::texmap, id::texels_24, false, action::read},
+        // The combined reader skips 0x01 and 0x2001 silently wherever they stand.
+        {reader::combined, context::patch, id::header_comment, false, action::skip},
+        {reader::combined, context::object, id::reserved_1, false, action::skip},
+        {reader::combined, context::pmesh, id::reserved_1, false, action::skip},
+        {reader::combined, context::file, id::header_comment, false, action::skip},
+        {reader::combined, context::material, id::reserved_1, false, action::skip},
+        {reader::geometry, context::patch, id::header_comment, false, action::warn},
+        // LOCK_MODE is unknown to the file library, in a LOD as elsewhere.
+        {reader::filelib, context::lod, id::lock_mode, false, action::unknown},
+        {reader::filelib, context::lod, id::f_material, false, action::read},
+        // The older texture-map reader: quiet about ids 0 to 2 and 0x2001 at the top level,
+        // no file-type check, and otherwise as the texture-map reader.
+        {reader::texmap, context::file, id::reserved_2, false, action::warn},
+        {reader::texmap_older, context::file, id::reserved_2, false, action::skip},
+        {reader::texmap_older, context::file, id::header_comment, false, action::skip},
+        {reader::texmap_older, context::file, id::comment, false, action::warn},
+        {reader::texmap_older, context::file, id::header, false, action::warn},
+        {reader::texmap_older, context::file, id::texmap, false, action::read},
+        {reader::texmap_older, context::header, id::filetype, false, action::skip},
+        {reader::texmap_older, context::header, id::header_comment, false, action::skip},
+        {reader::texmap_older, context::header, id::special, false, action::warn},
+        {reader::texmap_older, context::header, id::name, false, action::warn},
+        {reader::texmap_older, context::texmap, id::texels_32, false, action::read},
     };
     for (const Case& c : cases)
         EXPECT_EQ(quf::behaviour(c.who, c.where, c.block, c.first), c.expected)
