@@ -355,8 +355,7 @@ void HyperloomBoard::start_bulk(const Record& header, const BoardAction& action)
                                  static_cast<long long>(polysize)));
                 break;
             }
-            // No items, no block records.
-            records = ceil_div(items, per_record);
+            records = items <= per_record ? 1 : ceil_div(items, per_record);
             break;
         }
         case Shape::texel_blocks: {

@@ -408,7 +408,7 @@ void TwinBoard::take_connections(const Record& header, const std::vector<Record>
     if (set.strip && set.polysize != 1) violation(text("strip of polysize %d", set.polysize));
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const std::size_t n = blocks[i].words();
-        if (n % static_cast<std::size_t>(set.polysize) || n == 0 ||
+        if (n % static_cast<std::size_t>(set.polysize) || (n == 0 && set.count != 0) ||
             (i + 1 < blocks.size() && static_cast<std::int64_t>(n) != per_record * set.polysize))
             violation(text("connection record %zu of %zu words with polysize %d", i, n, set.polysize));
     }

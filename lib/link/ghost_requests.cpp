@@ -364,14 +364,16 @@ int ghost_gex_add_geometry_connections(gex_GEOMETRY* geometry, const std::int32_
     Record record;
     record.handle(geometry).i32(count).i32(polysize).i32(strip);
     send(Request::add_geometry_connections, record);
-    while (count > 0) {
+    // Full records while more than one remains, then the rest: always one
+    // last record, empty for no items.
+    do {
         const int items = std::min(count, per_record);
         record.clear();
         for (int i = 0; i < items * polysize; ++i) record.i32(data[i]);
         send(Request::add_geometry_connections, record);
-        data += items * polysize;
+        if (items > 0) data += items * polysize;
         count -= items;
-    }
+    } while (count > 0);
     return replied(Request::add_geometry_connections);
 }
 

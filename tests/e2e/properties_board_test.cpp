@@ -465,7 +465,7 @@ TEST_P(Connections, ItemsTravelWholeInRecordsOfAtMost508Bytes) {
         std::vector<std::size_t> words;  // per block record
     };
     for (const Case& c : {Case{100, 3, {126, 126, 48}}, Case{42, 3, {126}}, Case{1, 127, {127}}, Case{300, 1, {127, 127, 46}},
-                          Case{0, 4, {}}}) {
+                          Case{0, 4, {0}}}) {
         SCOPED_TRACE(::testing::Message() << c.count << " of " << c.polysize);
         board().clear_records();
         gex_GEOMETRY* g = gex_NewGeometry();
