@@ -441,9 +441,13 @@ TEST_P(VertexReads, RepliesFillNoMoreThanTheirBlock) {
 
 TEST_P(VertexReads, AReplyOfAnotherActionIsFatal) {
     gex_GEOMETRY* g = geometry(gex_vertex_coord, 4);
-    board().override_next_answer(code("get geometry vertices"), {board::AnswerOverride::wrong_action, 23, 0});
     float back[12];
-    EXPECT_DIES_PRINTING(gex_GetGeometryVertices(g, back, 0, 4), "Protocol error, action=23 in get_geom_vertices\n");
+    EXPECT_DIES_PRINTING(
+        {
+            board().override_next_answer(code("get geometry vertices"), {board::AnswerOverride::wrong_action, 23, 0});
+            gex_GetGeometryVertices(g, back, 0, 4);
+        },
+        "Protocol error, action=23 in get_geom_vertices\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Soar, VertexReads, soar_only, e2e::build_name);
