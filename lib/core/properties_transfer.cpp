@@ -59,8 +59,9 @@ void gex_UpdateTexmapTexels2D(gex_TEXMAP* texmap, const void* texels, int first,
         return;
     }
     if (first < 0 || count < 0 || static_cast<std::int64_t>(first) + count > staging_texels) {
-        gex_report(gex_warn_warn, "gex_UpdateTexmapTexels2D: texels %d to %d do not fit the %d-texel staging block\n",
-                   first, first + (count > 0 ? count - 1 : 0), static_cast<int>(staging_texels));
+        const long long last = static_cast<long long>(first) + (count > 0 ? count - 1 : 0);
+        gex_report(gex_warn_warn, "gex_UpdateTexmapTexels2D: texels %d to %lld do not fit the %d-texel staging block\n",
+                   first, last, static_cast<int>(staging_texels));
         return;
     }
     if (count > 0 && !texels) {

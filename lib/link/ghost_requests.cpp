@@ -247,7 +247,8 @@ bool usable_vertex_transfer(const float* data, int first, int count, int f, int 
         return false;
     }
     if (first < 0 || count < 0 || count > INT_MAX / f) {
-        gex_report(gex_warn_warn, "%s: vertices %d to %d cannot be sent\n", where, first, first + count - 1);
+        gex_report(gex_warn_warn, "%s: vertices %d to %lld cannot be sent\n", where, first,
+                   static_cast<long long>(first) + count - 1);
         return false;
     }
     if (count > 0 && !data) {

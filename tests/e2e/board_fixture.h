@@ -13,6 +13,15 @@
 #include "support/death.h"
 #include "support/twin_session.h"
 
+// EXPECT_DIES_PRINTING for a session with live nodes.
+#define EXPECT_SESSION_DIES_PRINTING(statement, text) \
+    EXPECT_DIES_PRINTING(                              \
+        {                                              \
+            ::test_support::keep_nodes_for_exit();     \
+            statement;                                 \
+        },                                             \
+        text)
+
 namespace e2e {
 
 class OnBoard : public ::testing::TestWithParam<gex::Build> {

@@ -182,14 +182,14 @@ TEST_P(Lists2D, NullListsAndViewsAreRefused) {
 
 TEST_P(Lists2D, WrongRepliesToNewAndDeleteAreFatal) {
     // The knob is turned inside the dying child only.
-    EXPECT_DIES_PRINTING(
+    EXPECT_SESSION_DIES_PRINTING(
         {
             board().override_next_answer(38, {board::AnswerOverride::wrong_action, 39, 0});
             gex2d_NewDisplayList();
         },
         "ERROR : unexpected action 39 returned in hyl_create_2d\n");
     gex2d_DISPLAY* l = list();
-    EXPECT_DIES_PRINTING(
+    EXPECT_SESSION_DIES_PRINTING(
         {
             board().override_next_answer(39, {board::AnswerOverride::wrong_action, 38, 0});
             gex2d_DeleteDisplayList(l);

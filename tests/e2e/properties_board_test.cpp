@@ -92,9 +92,9 @@ TEST_P(DcsAttachment, LightsAndViewsMoveFromTheChainThatHoldsThem) {
 TEST_P(DcsAttachment, NullDcsIsFatal) {
     gex_LIGHT* light = gex_NewLight();
     gex_VIEW* view = gex_NewView();
-    EXPECT_DIES_PRINTING(gex_SetLightDCS(light, nullptr), "NULL light\n");
-    EXPECT_DIES_PRINTING(gex_SetViewDCS(view, nullptr), "NULL view\n");
-    EXPECT_DIES_PRINTING(gex_SetLightDCS(nullptr, nullptr), "NULL light\n");
+    EXPECT_SESSION_DIES_PRINTING(gex_SetLightDCS(light, nullptr), "NULL light\n");
+    EXPECT_SESSION_DIES_PRINTING(gex_SetViewDCS(view, nullptr), "NULL view\n");
+    EXPECT_SESSION_DIES_PRINTING(gex_SetLightDCS(nullptr, nullptr), "NULL light\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(AllBuilds, DcsAttachment, all, e2e::build_name);
@@ -214,8 +214,8 @@ TEST_P(Texels, CountsBeyondTheStagingBlockAreRefusedBeforeAnyWrite) {
 }
 
 TEST_P(Texels, NullTexmapIsFatal) {
-    EXPECT_DIES_PRINTING(gex_UpdateTexmapTexels2D(nullptr, nullptr, 0, 0), "NULL texmap");
-    EXPECT_DIES_PRINTING(gex_TexmapTexels2D(nullptr, nullptr, 64, 64, 32), "NULL texmap");
+    EXPECT_SESSION_DIES_PRINTING(gex_UpdateTexmapTexels2D(nullptr, nullptr, 0, 0), "NULL texmap");
+    EXPECT_SESSION_DIES_PRINTING(gex_TexmapTexels2D(nullptr, nullptr, 64, 64, 32), "NULL texmap");
 }
 
 INSTANTIATE_TEST_SUITE_P(AllBuilds, Texels, all, e2e::build_name);
@@ -442,7 +442,7 @@ TEST_P(VertexReads, RepliesFillNoMoreThanTheirBlock) {
 TEST_P(VertexReads, AReplyOfAnotherActionIsFatal) {
     gex_GEOMETRY* g = geometry(gex_vertex_coord, 4);
     float back[12];
-    EXPECT_DIES_PRINTING(
+    EXPECT_SESSION_DIES_PRINTING(
         {
             board().override_next_answer(code("get geometry vertices"), {board::AnswerOverride::wrong_action, 23, 0});
             gex_GetGeometryVertices(g, back, 0, 4);
@@ -535,7 +535,12 @@ TEST_P(Strips, StripsTravelAsSingleIndices) {
     }
     gex_GEOMETRY* g = gex_NewGeometry();
     const std::int32_t d[8] = {};
-    EXPECT_EXIT(gex_AddGeometryStrip(g, d, 2, 5), ::testing::ExitedWithCode(154), "polysize != 3, != 4 in Strip");
+    EXPECT_EXIT(
+        {
+            test_support::keep_nodes_for_exit();
+            gex_AddGeometryStrip(g, d, 2, 5);
+        },
+        ::testing::ExitedWithCode(154), "polysize != 3, != 4 in Strip");
 }
 
 // soarb and soarc have no strips.

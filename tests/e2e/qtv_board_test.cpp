@@ -166,7 +166,7 @@ TEST_P(Articulations, AnUnknownKindIsFatal) {
     std::vector<gex_DCS*> list = dcss({0, 1});
     gex_SetDCSArticulation(list[1], 5);
     list.push_back(nullptr);
-    EXPECT_DIES_PRINTING(gex_FlushDCSArticulations(list.data()),
+    EXPECT_SESSION_DIES_PRINTING(gex_FlushDCSArticulations(list.data()),
                          "Unknown dcs type 0x5 in flush_articulations, good artics=1\n");
 }
 
@@ -261,7 +261,7 @@ TEST_P(Effects, TablesArriveWholeAndNullResetsTheRandomTable) {
 }
 
 TEST_P(Effects, ANullTextureToScrollIsFatal) {
-    EXPECT_DIES_PRINTING(gex_SetTextureScroll(nullptr, 0, 0, 1, 1), "NULL texture in gex_SetTextureScroll\n");
+    EXPECT_SESSION_DIES_PRINTING(gex_SetTextureScroll(nullptr, 0, 0, 1, 1), "NULL texture in gex_SetTextureScroll\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Soar, Effects, ::testing::Values(gex::Build::soar), e2e::build_name);
