@@ -112,6 +112,23 @@ constexpr const BoardAction* find_action(ActionList list, int code) {
     return nullptr;
 }
 
+// The code of the action of this name in a list; -1 when the list lacks it.
+constexpr int code_of(ActionList list, std::string_view name) {
+    if (list == ActionList::current) {
+        for (const BoardAction& a : current_actions)
+            if (a.name == name) return a.code;
+    } else {
+        for (const BoardAction& a : older_actions)
+            if (a.name == name) return a.code;
+    }
+    return -1;
+}
+
+constexpr bool is_bulk(Shape shape) {
+    return shape == Shape::text_blocks || shape == Shape::vertex_update || shape == Shape::connection_blocks ||
+           shape == Shape::texel_blocks || shape == Shape::vertex_and_connection_blocks;
+}
+
 constexpr std::string_view action_name(ActionList list, int code) {
     const BoardAction* a = find_action(list, code);
     return a ? a->name : std::string_view("unknown");

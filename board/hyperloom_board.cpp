@@ -269,10 +269,12 @@ void HyperloomBoard::count_for_delayed_ack() {
 void HyperloomBoard::answer_request(const Record& r) {
     if (bulk_) {
         if (r.action == bulk_->action) {
+            bulk_->blocks.push_back(r);
             if (--bulk_->remaining <= 0) {
-                const Record header = std::move(bulk_->header);
+                Bulk done = std::move(*bulk_);
                 bulk_.reset();
-                answer(header.action, answer_words(header));
+                on_transfer(done.header, done.blocks);
+                answer(done.header.action, answer_words(done.header));
             }
             return;
         }
@@ -369,10 +371,11 @@ void HyperloomBoard::start_bulk(const Record& header, const BoardAction& action)
         }
     }
     if (records <= 0) {
+        on_transfer(header, {});
         answer(header.action, answer_words(header));
         return;
     }
-    bulk_ = Bulk{header.action, static_cast<long>(records), header};
+    bulk_ = Bulk{header.action, static_cast<long>(records), header, {}};
 }
 
 void HyperloomBoard::answer_vertex_read(const Record& header) {

@@ -121,6 +121,9 @@ public:
 protected:
     // Every data record, after it is stored and before it is answered.
     virtual void on_record(const Record&) {}
+    // A whole bulk transfer (text, vertex update, connections, texels): its
+    // header and its block records in order, before it is answered.
+    virtual void on_transfer(const Record& /*header*/, const std::vector<Record>& /*blocks*/) {}
     // A new board handle (never 0).
     virtual std::uint32_t next_handle();
     // The words of a one-record answer to `request` (its header for bulk requests).
@@ -143,6 +146,7 @@ private:
         int action;
         long remaining;
         Record header;
+        std::vector<Record> blocks;
     };
     struct PendingAck {
         Record draw;

@@ -17,9 +17,9 @@ constexpr int action_link = 7;
 constexpr int action_prune = 8;
 constexpr int action_add = 11;
 constexpr int action_remove = 12;
-constexpr int action_new_2d = 38;
-constexpr int action_delete_2d = 39;
-constexpr int action_flush_2d = 40;
+
+constexpr std::size_t chunk_2d_bytes = 136;
+constexpr std::size_t chunk_2d_words = 30;
 
 std::string text(const char* format, ...) {
     char buffer[256];
@@ -31,6 +31,24 @@ std::string text(const char* format, ...) {
 }
 
 const std::vector<std::uint32_t> no_handles;
+const std::vector<ConnectionSet> no_connections;
+const std::vector<std::vector<std::uint32_t>> no_effects;
+
+std::int32_t signed_word(const Record& r, std::size_t i) { return static_cast<std::int32_t>(r.word(i)); }
+
+float float_of(std::uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// Every word of the records of a transfer, in order.
+std::vector<std::uint32_t> block_words(const std::vector<Record>& blocks) {
+    std::vector<std::uint32_t> words;
+    for (const Record& b : blocks)
+        for (std::size_t i = 0; i < b.words(); ++i) words.push_back(b.word(i));
+    return words;
+}
 
 bool erase_one(std::vector<std::uint32_t>& v, std::uint32_t h) {
     auto it = std::find(v.begin(), v.end(), h);
@@ -145,8 +163,303 @@ std::vector<std::uint32_t> TwinBoard::answer_words(const Record& r) {
         }
         if (r.word(1) == 0) violation("create record without a host id");
         twins_[words[0]] = Twin{words[0], kind, tag, r.word(1), {}, 0};
-    } else if (r.action == action_new_2d && action_list() == ActionList::current && !words.empty()) {
-        lists_2d_.insert(words[0]);
+    } else if (is(r, "new 2D list") && !words.empty()) {
+        if (r.word(0) == 0) violation("new 2D list without a host id");
+        expect_zero_words(r, 1, 2, "new 2D list");
+        lists_2d_[words[0]] = List2D{r.word(0), {}, 0};
+    }
+    return words;
+}
+
+bool TwinBoard::is(const Record& r, std::string_view name) const { return r.action == code_of(action_list(), name); }
+
+void TwinBoard::expect_zero_words(const Record& r, std::size_t from, std::size_t to, const char* what) {
+    for (std::size_t i = from; i < to; ++i)
+        if (r.word(i) != 0) violation(text("%s: unfilled word %zu is 0x%x", what, i, r.word(i)));
+}
+
+bool TwinBoard::zone_drawn_in_view(std::uint32_t zone, std::uint32_t view) const {
+    const auto enable = field(zone, "view_enable");
+    const auto id = field(view, "view_id");
+    return enable && id && (*enable & *id) != 0;
+}
+
+const GeometryText* TwinBoard::geometry_text(std::uint32_t geometry) const {
+    auto it = texts_.find(geometry);
+    return it == texts_.end() ? nullptr : &it->second;
+}
+
+const VertexStore* TwinBoard::vertices(std::uint32_t geometry) const {
+    auto it = vertices_.find(geometry);
+    return it == vertices_.end() ? nullptr : &it->second;
+}
+
+const std::vector<ConnectionSet>& TwinBoard::connections(std::uint32_t geometry) const {
+    auto it = connections_.find(geometry);
+    return it == connections_.end() ? no_connections : it->second;
+}
+
+const TexelMap* TwinBoard::texels(std::uint32_t texmap) const {
+    auto it = texels_.find(texmap);
+    return it == texels_.end() ? nullptr : &it->second;
+}
+
+int TwinBoard::articulations(std::uint32_t dcs) const {
+    auto it = articulations_.find(dcs);
+    return it == articulations_.end() ? 0 : it->second;
+}
+
+const std::vector<std::vector<std::uint32_t>>& TwinBoard::installed_effects(std::uint32_t dcs) const {
+    auto it = installed_.find(dcs);
+    return it == installed_.end() ? no_effects : it->second;
+}
+
+std::optional<std::int32_t> TwinBoard::render_property(std::int32_t property) const {
+    auto it = render_properties_.find(property);
+    if (it == render_properties_.end()) return std::nullopt;
+    return it->second;
+}
+
+const List2D* TwinBoard::list_2d(std::uint32_t handle) const {
+    auto it = lists_2d_.find(handle);
+    return it == lists_2d_.end() ? nullptr : &it->second;
+}
+
+// ---- Requests without a reply
+
+void TwinBoard::flush_articulations(const Record& r) {
+    const std::size_t words = r.words();
+    if (words < 1 || r.data.size() % 4) {
+        violation(text("flush articulations record of %zu bytes", r.data.size()));
+        return;
+    }
+    const std::int32_t count = signed_word(r, 0);
+    if (count < 1) violation(text("flush articulations of %d DCSs", count));
+    // The entries must fit the 120-word batch that the host budgets.
+    if (words > 121) violation(text("flush articulations record of %zu words", words));
+    std::size_t at = 1;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::uint32_t h = r.word(at);
+        if (!live_of(h, NodeKind::dcs, "flush articulations", r.action)) return;
+        Twin& t = twins_[h];
+        const ImageLayout* layout = image_layout(dialect_, t.kind);
+        const ImageField* matrix = find_field(*layout, "matrix");
+        const ImageField* traversal = find_field(*layout, "traversal");
+        if (t.image.empty()) {
+            violation(text("flush articulations names DCS %u, which was never flushed", h));
+            return;
+        }
+        const int kind = static_cast<int>((t.image[traversal->offset / 4] >> 24) & 0xF);
+        std::vector<int> elements;
+        std::size_t entry = 0;
+        switch (kind) {
+            case 0: elements = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14}; entry = 13; break;
+            case 1:
+            case 2:
+            case 3: elements = {0, 1, 2, 3, 4}; entry = 6; break;
+            case 4: elements = {0, 1, 2, 3, 4, 5, 6}; entry = 9; break;
+            default:
+                violation(text("flush articulations names DCS %u of articulation kind %d", h, kind));
+                return;
+        }
+        if (at + entry > words) {
+            violation(text("flush articulations entry %d of DCS %u runs past the record", i, h));
+            return;
+        }
+        const std::size_t base = matrix->offset / 4;
+        for (std::size_t j = 0; j < elements.size(); ++j)
+            t.image[base + static_cast<std::size_t>(elements[j])] = r.word(at + 1 + j);
+        if (kind == 4 && r.word(at + 8) != 0)
+            violation(text("quaternion entry of DCS %u ends with 0x%x, not 0", h, r.word(at + 8)));
+        ++articulations_[h];
+        at += entry;
+    }
+    if (at != words) violation(text("flush articulations record holds %zu words beyond its entries", words - at));
+}
+
+void TwinBoard::effect(const Record& r, const char* name) {
+    EffectRecord e{name, {}};
+    for (std::size_t i = 0; i < r.words(); ++i) e.words.push_back(r.word(i));
+    effects_.push_back(std::move(e));
+}
+
+void TwinBoard::table_piece(const Record& r, std::uint8_t* table, std::size_t table_bytes, std::size_t piece,
+                            std::size_t record_bytes, const char* what) {
+    if (r.data.size() != record_bytes) {
+        violation(text("%s record of %zu bytes, expected %zu", what, r.data.size(), record_bytes));
+        return;
+    }
+    const std::uint32_t offset = r.word(0);
+    if (r.word(1) != piece || offset % piece || offset + piece > table_bytes) {
+        violation(text("%s piece of %u bytes at %u", what, r.word(1), offset));
+        return;
+    }
+    std::memcpy(table + offset, r.data.data() + 8, piece);
+    expect_zero_words(r, 2 + piece / 4, record_bytes / 4, what);
+}
+
+void TwinBoard::flush_2d_chunk(const Record& r) {
+    if (r.data.size() != chunk_2d_bytes) {
+        violation(text("flush 2D chunk of %zu bytes", r.data.size()));
+        return;
+    }
+    Chunk2D chunk;
+    chunk.size = signed_word(r, 3);
+    if (chunk.size < 0 || chunk.size > static_cast<std::int32_t>(chunk_2d_words))
+        violation(text("2D chunk of %d words", chunk.size));
+    for (std::size_t i = 0; i < chunk_2d_words; ++i) chunk.data[i] = signed_word(r, 4 + i);
+    if (r.word(0) == 1) {
+        if (pending_2d_) violation(text("2D list %u flushed with %zu of its %zu chunks", pending_2d_->handle,
+                                        pending_2d_->chunks.size(), pending_2d_->expected));
+        pending_2d_.reset();
+        const std::uint32_t h = r.word(2);
+        if (!lists_2d_.count(h)) {
+            violation(text("flush of a chunk of 2D list %u, which is not live", h));
+            return;
+        }
+        if (r.word(1) < 1) violation(text("first chunk of 2D list %u announces %u chunks", h, r.word(1)));
+        pending_2d_ = Pending2D{h, r.word(1), {}};
+    } else {
+        if (r.word(0) != 0 || r.word(1) != 0)
+            violation(text("later 2D chunk carries 0x%x, 0x%x in its first words", r.word(0), r.word(1)));
+        if (!pending_2d_) {
+            violation("2D chunk without a first chunk");
+            return;
+        }
+    }
+    pending_2d_->chunks.push_back(chunk);
+    if (pending_2d_->chunks.size() >= pending_2d_->expected) {
+        List2D& list = lists_2d_[pending_2d_->handle];
+        list.chunks = std::move(pending_2d_->chunks);
+        ++list.flushes;
+        pending_2d_.reset();
+    }
+}
+
+// ---- Bulk transfers
+
+void TwinBoard::on_transfer(const Record& header, const std::vector<Record>& blocks) {
+    if (is(header, "set geometry text"))
+        take_text(header, blocks);
+    else if (is(header, "update geometry vertices"))
+        take_vertices(header, blocks);
+    else if (is(header, "add geometry connections"))
+        take_connections(header, blocks);
+    else if (is(header, "set texmap texels"))
+        take_texels(header, blocks);
+}
+
+void TwinBoard::take_text(const Record& header, const std::vector<Record>& blocks) {
+    if (header.data.size() != 48) violation(text("geometry text header of %zu bytes", header.data.size()));
+    const std::uint32_t h = header.word(0);
+    if (!live_of(h, NodeKind::geometry, "set geometry text", header.action)) return;
+    GeometryText t;
+    t.blocks = static_cast<int>(blocks.size());
+    for (std::size_t i = 0; i < 9; ++i) t.vectors[i] = float_of(header.word(3 + i));
+    bool ended = false;
+    for (const Record& b : blocks) {
+        if (b.words() < 1 || b.words() > 32 || b.data.size() % 4)
+            violation(text("geometry text block of %zu bytes", b.data.size()));
+        if (ended) violation("geometry text block after the NUL");
+        for (std::size_t i = 0; i < b.words() && !ended; ++i) {
+            const std::uint32_t c = b.word(i);
+            if (c > 0xFF) violation(text("geometry text word 0x%x is no character", c));
+            if (c == 0)
+                ended = true;
+            else
+                t.text.push_back(static_cast<char>(c));
+        }
+    }
+    if (t.text.size() != header.word(1))
+        violation(text("geometry text of %zu characters, the header says %u", t.text.size(), header.word(1)));
+    texts_[h] = std::move(t);
+}
+
+void TwinBoard::take_vertices(const Record& header, const std::vector<Record>& blocks) {
+    if (header.data.size() != 40) violation(text("vertex update header of %zu bytes", header.data.size()));
+    expect_zero_words(header, 9, 10, "vertex update header");
+    const std::uint32_t h = header.word(0);
+    if (!live_of(h, NodeKind::geometry, "update geometry vertices", header.action)) return;
+    const std::int64_t first = signed_word(header, 1), count = signed_word(header, 2), f = signed_word(header, 3);
+    const std::int64_t per_record = f > 0 ? (254 / (4 * f)) * f : 0;
+    if (first < 0 || count < 0 || per_record == 0) return;  // the header check has said why
+    for (std::size_t i = 0; i + 1 < blocks.size(); ++i)
+        if (static_cast<std::int64_t>(blocks[i].words()) != per_record)
+            violation(text("vertex update record %zu of %zu words, expected %lld", i, blocks[i].words(),
+                           static_cast<long long>(per_record)));
+    const std::vector<std::uint32_t> words = block_words(blocks);
+    if (static_cast<std::int64_t>(words.size()) != count * f)
+        violation(text("vertex update of %lld vertices carries %zu words", static_cast<long long>(count), words.size()));
+    VertexStore& store = vertices_[h];
+    if (store.floats_per_vertex != f) store = VertexStore{static_cast<int>(f), {}, 0};
+    const std::size_t at = static_cast<std::size_t>(first * f);
+    if (store.words.size() < at + words.size()) store.words.resize(at + words.size(), 0);
+    std::copy(words.begin(), words.end(), store.words.begin() + static_cast<std::ptrdiff_t>(at));
+    ++store.updates;
+}
+
+void TwinBoard::take_connections(const Record& header, const std::vector<Record>& blocks) {
+    if (header.data.size() != 16) violation(text("connections header of %zu bytes", header.data.size()));
+    const std::uint32_t h = header.word(0);
+    if (!live_of(h, NodeKind::geometry, "add geometry connections", header.action)) return;
+    ConnectionSet set{signed_word(header, 1), signed_word(header, 2), signed_word(header, 3), {}};
+    const std::int64_t per_record = set.polysize > 0 ? 508 / (4 * set.polysize) : 0;
+    if (per_record == 0 || set.count < 0) return;  // the header check has said why
+    if (set.strip && set.polysize != 1) violation(text("strip of polysize %d", set.polysize));
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const std::size_t n = blocks[i].words();
+        if (n % static_cast<std::size_t>(set.polysize) || (n == 0 && set.count != 0) ||
+            (i + 1 < blocks.size() && static_cast<std::int64_t>(n) != per_record * set.polysize))
+            violation(text("connection record %zu of %zu words with polysize %d", i, n, set.polysize));
+    }
+    for (std::uint32_t w : block_words(blocks)) set.words.push_back(static_cast<std::int32_t>(w));
+    if (static_cast<std::int64_t>(set.words.size()) != std::int64_t{set.count} * set.polysize)
+        violation(text("connections of %d items carry %zu words", set.count, set.words.size()));
+    connections_[h].push_back(std::move(set));
+}
+
+void TwinBoard::take_texels(const Record& header, const std::vector<Record>& blocks) {
+    if (header.data.size() != 32) violation(text("texel header of %zu bytes", header.data.size()));
+    expect_zero_words(header, 5, 8, "texel header");
+    const std::uint32_t h = header.word(0);
+    if (!live_of(h, NodeKind::texmap, "set texmap texels", header.action)) return;
+    TexelMap& map = texels_[h];
+    map.u = signed_word(header, 2);
+    map.v = signed_word(header, 3);
+    map.mode = signed_word(header, 4);
+    const std::int64_t n = signed_word(header, 1);
+    if (n != std::int64_t{map.u} * map.v) violation(text("texel header of %lld texels for %d x %d", static_cast<long long>(n), map.u, map.v));
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        if (blocks[i].data.size() != 256) violation(text("texel record %zu of %zu bytes", i, blocks[i].data.size()));
+    map.texels = block_words(blocks);
+    if (n >= 0 && map.texels.size() > static_cast<std::size_t>(n)) map.texels.resize(static_cast<std::size_t>(n));
+    ++map.uploads;
+}
+
+std::vector<std::uint32_t> TwinBoard::vertex_words(std::uint32_t geometry, std::uint32_t first_word,
+                                                   std::uint32_t count) {
+    std::vector<std::uint32_t> words(count, 0);
+    if (!live_of(geometry, NodeKind::geometry, "get geometry vertices", code_of(action_list(), "get geometry vertices")))
+        return words;
+    const VertexStore* store = vertices(geometry);
+    if (!store) return words;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::size_t at = std::size_t{first_word} + i;
+        if (at < store->words.size()) words[i] = store->words[at];
+    }
+    return words;
+}
+
+std::array<std::uint32_t, 10> TwinBoard::frame_ack_words(const Record& draw) {
+    std::array<std::uint32_t, 10> words = HyperloomBoard::frame_ack_words(draw);
+    if (armed_ && hit_) {
+        words[3] = hit_->instance;
+        words[4] = hit_->point[0];
+        words[5] = hit_->point[1];
+        words[6] = hit_->point[2];
+        words[7] = hit_->dcs;
+        words[8] = hit_->geogroup;
+        words[9] = hit_->geometry;
     }
     return words;
 }
@@ -160,15 +473,53 @@ void TwinBoard::on_record(const Record& r) {
         case action_prune: prune_dcs(r); break;
         case action_add: add_item(r); break;
         case action_remove: remove_item(r); break;
-        case action_delete_2d:
-            if (action_list() == ActionList::current && !lists_2d_.erase(r.word(0)))
-                violation(text("delete of 2D list %u, which is not live", r.word(0)));
-            break;
-        case action_flush_2d:
-            if (action_list() == ActionList::current && r.word(2) != 0 && !lists_2d_.count(r.word(2)))
-                violation(text("flush of a chunk of 2D list %u, which is not live", r.word(2)));
-            break;
         default: break;
+    }
+    // Bulk transfers are taken whole (on_transfer).
+    if (const BoardAction* a = find_action(action_list(), r.action); !a || is_bulk(a->shape)) return;
+    if (is(r, "delete 2D list")) {
+        if (!lists_2d_.erase(r.word(0))) violation(text("delete of 2D list %u, which is not live", r.word(0)));
+        if (pending_2d_ && pending_2d_->handle == r.word(0)) pending_2d_.reset();
+    } else if (is(r, "flush 2D chunk")) {
+        flush_2d_chunk(r);
+    } else if (is(r, "flush articulations")) {
+        flush_articulations(r);
+    } else if (is(r, "install sfx")) {
+        if (r.data.size() != 80) violation(text("install sfx record of %zu bytes", r.data.size()));
+        effect(r, "install sfx");
+        installed_[r.word(1)].push_back(effects_.back().words);
+    } else if (is(r, "kill sfx")) {
+        effect(r, "kill sfx");
+        installed_.erase(r.word(0));
+    } else if (is(r, "sfx")) {
+        if (r.data.size() != 72) violation(text("sfx record of %zu bytes", r.data.size()));
+        effect(r, "sfx");
+    } else if (is(r, "damagize")) {
+        if (r.data.size() != 24) violation(text("damagize record of %zu bytes", r.data.size()));
+        expect_zero_words(r, 5, 6, "damagize");
+        effect(r, "damagize");
+    } else if (is(r, "geometrize")) {
+        effect(r, "geometrize");
+    } else if (is(r, "morph")) {
+        effect(r, "morph");
+    } else if (is(r, "random table")) {
+        if (r.data.size() == 8 && r.word(0) == 0xFFFFFFFFu && r.word(1) == 0xFFFFFFFFu) {
+            random_table_.fill(0);
+            ++random_resets_;
+        } else {
+            table_piece(r, random_table_.data(), random_table_.size(), 64, 80, "random table");
+        }
+    } else if (is(r, "gamma")) {
+        table_piece(r, gamma_.data(), gamma_.size(), 32, 40, "gamma");
+    } else if (is(r, "set render property")) {
+        if (r.data.size() != 8) violation(text("set render property record of %zu bytes", r.data.size()));
+        render_properties_[signed_word(r, 0)] = signed_word(r, 1);
+    } else if (is(r, "set sect pixel")) {
+        if (r.data.size() != 16) violation(text("set sect pixel record of %zu bytes", r.data.size()));
+        armed_ = std::array<std::uint32_t, 4>{r.word(0), r.word(1), r.word(2), r.word(3)};
+    } else if (is(r, "sect vector")) {
+        if (r.data.size() != 32) violation(text("sect vector record of %zu bytes", r.data.size()));
+        expect_zero_words(r, 7, 8, "sect vector");
     }
 }
 
@@ -252,6 +603,11 @@ void TwinBoard::delete_twin(const Record& r) {
     const std::uint32_t h = t->handle;
     forget(h);
     twins_.erase(h);
+    texts_.erase(h);
+    vertices_.erase(h);
+    connections_.erase(h);
+    texels_.erase(h);
+    articulations_.erase(h);
 }
 
 std::vector<std::uint32_t>* TwinBoard::list_for(std::uint32_t owner, NodeKind item, const char* what) {

@@ -1,5 +1,6 @@
 #include "display_2d.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -39,19 +40,30 @@ void grow_displaylist(gex2d_DISPLAY* list) {
 }
 
 // Appends one operation: a new chunk first when the tail's size exceeds the
-// operation's bound, so that the operation always fits whole.
-void append(gex2d_DISPLAY* list, int bound, std::initializer_list<std::int32_t> words) {
+// operation's bound, so that the operation always fits whole. A NULL list
+// is refused rather than followed.
+int append(gex2d_DISPLAY* list, int bound, std::initializer_list<std::int32_t> words) {
+    if (!list) {
+        gex_Warn(gex_warn_warn, "attempt to append to a NULL 2D display list\n");
+        return 0;
+    }
     if (list->tail->size > bound) grow_displaylist(list);
     gex2d_DISPLAY* tail = list->tail;
     for (std::int32_t w : words) tail->data[tail->size++] = w;
+    return 1;
+}
+
+void forget_viewer(gex2d_DISPLAY* list, std::uint32_t view_id) {
+    if (!list) return;
+    auto& v = list->viewers;
+    v.erase(std::remove(v.begin(), v.end(), view_id), v.end());
 }
 
 std::int32_t f(float value) { return std::bit_cast<std::int32_t>(value); }
 
 int op0(gex2d_DISPLAY* list, const char* name, std::int32_t op, int bound) {
     if (name) trace(name);
-    append(list, bound, {op});
-    return 1;
+    return append(list, bound, {op});
 }
 
 }  // namespace
@@ -113,61 +125,67 @@ int gex2d_AddPopState(gex2d_DISPLAY* l) { return op0(l, "gex2d_AddPopState", 19,
 
 int gex2d_AddPoint(gex2d_DISPLAY* list, float x, float y) {
     trace("gex2d_AddPoint");
-    append(list, 27, {8, f(x), f(y)});
-    return 1;
+    return append(list, 27, {8, f(x), f(y)});
 }
 
 int gex2d_AddCircle(gex2d_DISPLAY* list, float x, float y, float r) {
     trace("gex2d_AddCircle");
-    append(list, 26, {9, f(x), f(y), f(r)});
-    return 1;
+    return append(list, 26, {9, f(x), f(y), f(r)});
 }
 
 int gex2d_AddCloseClipPolygon(gex2d_DISPLAY* list, std::int32_t word) {
-    append(list, 28, {11, word});
-    return 1;
+    return append(list, 28, {11, word});
 }
 
 int gex2d_AddClipCircle(gex2d_DISPLAY* list, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
     trace("gex2d_AddClipCircle");
-    append(list, 25, {12, a, b, c, d});
-    return 1;
+    return append(list, 25, {12, a, b, c, d});
 }
 
 int gex2d_AddSetColor(gex2d_DISPLAY* list, float r, float g, float b) {
     trace("gex2d_AddSetColor");
-    append(list, 26, {15, f(r), f(g), f(b)});
-    return 1;
+    return append(list, 26, {15, f(r), f(g), f(b)});
 }
 
 int gex2d_AddSetmatrix(gex2d_DISPLAY* list, const gex2d_MATRIX m) {
     trace("gex2d_AddSetMatrix");
-    append(list, 23, {16, f(m[0]), f(m[1]), f(m[2]), f(m[3]), f(m[4]), f(m[5])});
-    return 1;
+    return append(list, 23, {16, f(m[0]), f(m[1]), f(m[2]), f(m[3]), f(m[4]), f(m[5])});
 }
 
 int gex2d_AddConcatMatrix(gex2d_DISPLAY* list, const gex2d_MATRIX m, std::int32_t word) {
     trace("gex2d_AddConcatMatrix");
-    append(list, 21, {17, f(m[0]), f(m[1]), f(m[2]), f(m[3]), f(m[4]), f(m[5]), word});
-    return 1;
+    return append(list, 21, {17, f(m[0]), f(m[1]), f(m[2]), f(m[3]), f(m[4]), f(m[5]), word});
 }
 
 int gex2d_AddCallDisplayList(gex2d_DISPLAY* list, const gex2d_DISPLAY* other) {
     trace("gex2d_AddCallDisplayList");
-    append(list, 28, {20, static_cast<std::int32_t>(other ? other->remote : 0)});
-    return 1;
+    return append(list, 28, {20, static_cast<std::int32_t>(other ? other->remote : 0)});
 }
 
 int gex2d_SetViewDisplayList(gex_VIEW* view, gex2d_DISPLAY* list) {
     trace("gex2d_SetViewDisplayList");
+    if (!view) {
+        gex_Warn(gex_warn_warn, "attempt to show a 2D display list in a NULL view\n");
+        return 0;
+    }
+    // The list that loses the view forgets it; the new one learns it once.
+    if (view->display_2d != list) forget_viewer(view->display_2d, view->host_id);
     view->display_2d = list;
-    if (list && view->host_id) list->viewers.push_back(view->host_id);
+    if (list && view->host_id &&
+        std::find(list->viewers.begin(), list->viewers.end(), view->host_id) == list->viewers.end())
+        list->viewers.push_back(view->host_id);
     return 1;
 }
 
 gex2d_DISPLAY* gex2d_GetViewDisplayList(gex_VIEW* view) {
     trace("gex2d_GetViewDisplayList");
-    return view->display_2d;
+    return view ? view->display_2d : nullptr;
+}
+
+void gex2d_forget_view(gex_VIEW* view) {
+    if (!view) return;
+    forget_viewer(view->display_2d, view->host_id);
+    view->display_2d = nullptr;
 }
 
 int gex2d_chunk_count(const gex2d_DISPLAY* chunk) {

@@ -47,5 +47,8 @@ void gex2d_TranslateMatrix(gex2d_MATRIX m, float tx, float ty);
 void gex2d_RotateMatrix(gex2d_MATRIX m, float angle);
 void gex2d_ScaleMatrix(gex2d_MATRIX m, float sx, float sy);
 
+// A view that goes away leaves its list's viewers (the node free path).
+void gex2d_forget_view(gex_VIEW* view);
+
 // Number of chunks in the chain from this one.
 int gex2d_chunk_count(const gex2d_DISPLAY* chunk);

@@ -9,7 +9,9 @@
 #include "lib/link/gex_host.h"
 #include "lib/link/ghost_requests.h"
 #include "lib/link/hyl_comms.h"
+#include "lib/link/record_protocol.h"
 #include "scene.h"
+#include "warn.h"
 
 float sectx = -1.0f;
 float secty = -1.0f;
@@ -18,6 +20,12 @@ namespace {
 
 constexpr std::int32_t articulation_shift = 24;
 constexpr std::int32_t articulation_mask = 15 << articulation_shift;
+
+// The batching's budget per kind is what the remote layer puts in a record.
+static_assert(gex_articulation_cost(0) == hyl::articulation_entry_words(0));
+static_assert(gex_articulation_cost(1) == hyl::articulation_entry_words(1));
+static_assert(gex_articulation_cost(4) == hyl::articulation_entry_words(4));
+static_assert(1 + gex_articulation_budget <= hyl::articulation_record_limit / 4);
 
 std::uint32_t handle_of(const gex_node* node) { return node ? node->remote : 0; }
 std::int32_t word_of(const gex_node* node) { return static_cast<std::int32_t>(handle_of(node)); }
@@ -87,6 +95,10 @@ void gex_SetDCSZXAxis(gex_DCS* dcs, float a, float b) { set_axis(dcs, gex_artic_
 
 float* gex_SetDCSQuaternion(gex_DCS* dcs, const float q[4], const float t[3]) {
     if (!dcs) return nullptr;
+    if (!q || !t) {
+        gex_report(gex_warn_warn, "gex_SetDCSQuaternion: NULL quaternion or translation\n");
+        return nullptr;
+    }
     gex_SetDCSArticulation(dcs, gex_artic_quaternion);
     float* words = &dcs->matrix[0][0];
     for (int i = 0; i < 4; ++i) words[i] = q[i];
@@ -147,7 +159,7 @@ void flush_node(gex_node* node) {
 }  // namespace
 
 gex_node** gex_TouchNode(gex_node** slot, gex_node* node) {
-    node->clean = 0;
+    if (node) node->clean = 0;
     *slot = node;
     return slot + 1;
 }
@@ -169,6 +181,10 @@ int gex_FlushNodes(gex_node** list) {
 }
 
 void gex_install_sfx(std::int32_t effect, gex_node* node, std::int32_t word, std::int32_t, const std::int32_t words[13]) {
+    if (!words) {
+        gex_report(gex_warn_warn, "gex_install_sfx: NULL effect words\n");
+        return;
+    }
     std::uint32_t record[20] = {};  // the last four words are sent as zero
     record[0] = static_cast<std::uint32_t>(effect);
     record[1] = handle_of(node);
@@ -217,14 +233,19 @@ gex_INSTANCE* gex_RapidSectPixel(float x, float y, float range, std::int32_t mas
         gex_SetSectPixel(x, y, range, mask);
         return nullptr;
     }
-    *r1 = std::bit_cast<float>(__last_frame_sect[0]);
-    *r2 = std::bit_cast<float>(__last_frame_sect[1]);
-    *r3 = std::bit_cast<float>(__last_frame_sect[2]);
+    // Result pointers the caller leaves NULL are not written.
+    if (r1) *r1 = std::bit_cast<float>(__last_frame_sect[0]);
+    if (r2) *r2 = std::bit_cast<float>(__last_frame_sect[1]);
+    if (r3) *r3 = std::bit_cast<float>(__last_frame_sect[2]);
     // The board names hits by host id; an id that is not a live node of the
     // expected type is no hit.
-    *dcs = static_cast<gex_DCS*>(gex::node_from_id(std::uint32_t(__last_frame_dcs), gex_type_dcs));
-    *geogroup = static_cast<gex_GEOGROUP*>(gex::node_from_id(std::uint32_t(__last_frame_geogroup), gex_type_geogroup));
-    *geometry = static_cast<gex_GEOMETRY*>(gex::node_from_id(std::uint32_t(__last_frame_geom), gex_type_geometry));
+    if (dcs) *dcs = static_cast<gex_DCS*>(gex::node_from_id(std::uint32_t(__last_frame_dcs), gex_type_dcs));
+    if (geogroup)
+        *geogroup =
+            static_cast<gex_GEOGROUP*>(gex::node_from_id(std::uint32_t(__last_frame_geogroup), gex_type_geogroup));
+    if (geometry)
+        *geometry =
+            static_cast<gex_GEOMETRY*>(gex::node_from_id(std::uint32_t(__last_frame_geom), gex_type_geometry));
     return static_cast<gex_INSTANCE*>(gex::node_from_id(std::uint32_t(__last_frame_inst), gex_type_instance));
 }
 
@@ -234,8 +255,10 @@ void gex_RedrawScene() {
     ghost_gex_draw_scene(1);
 }
 
-void gex_PutAppSpecific(gex_node* node, void* word) { node->app_specific = word; }
-void* gex_GetAppSpecific(gex_node* node) { return node->app_specific; }
+void gex_PutAppSpecific(gex_node* node, void* word) {
+    if (node) node->app_specific = word;
+}
+void* gex_GetAppSpecific(gex_node* node) { return node ? node->app_specific : nullptr; }
 
 void gex_MorphObject(gex_node* a, gex_node* b, gex_node* c, std::int32_t, std::int32_t w1, std::int32_t w2) {
     ghost_gex_morph_thing(a, b, c, w1, w2);

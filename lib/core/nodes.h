@@ -4,6 +4,7 @@
 // board are described by node_layout.h. These host records hold the union of
 // the fields of all builds; a build sends the ones its layout names.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "gex_math_types.h"
@@ -165,6 +166,9 @@ struct s_gexgeometry : s_gexnode {
     s_gexgeogroup* parent = nullptr;
     void* connections = nullptr;  // host connection list; the text of a string geometry
     float* vertices = nullptr;    // host vertex list
+    // Host only: the geometry's own copy of its text (`connections` points
+    // at it), freed with the geometry.
+    std::unique_ptr<char[]> text;
 };
 typedef s_gexgeometry gex_GEOMETRY;
 

@@ -5,7 +5,9 @@
 
 #include "build_profile.h"
 #include "library_globals.h"
+#include "lib/link/ghost_requests.h"
 #include "node_check.h"
+#include "scene.h"
 #include "texel_packing.h"
 #include "warn.h"
 
@@ -46,6 +48,14 @@ void get3(const float* src, float* a, float* b, float* c) {
 
 bool valid_pipe(int pipe) { return pipe >= 0 && pipe < 8; }
 
+// Hangs a light or view on a DCS's chain. The chain that holds the node is
+// the one it leaves, whatever its `dcs` word says: a node still on another
+// chain could not be added to the new one.
+void move_to_dcs(gex_chain_node* node, gex_DCS* dcs) {
+    if (node->chain_dcs) gex_RemoveNodeFromDCS(node->chain_dcs, node);
+    addNodeToDCS(dcs, node);
+}
+
 constexpr const char* null_zone = "NULL zone\n";
 constexpr const char* null_view = "NULL view\n";
 constexpr const char* null_instance = "NULL instance\n";
@@ -60,6 +70,16 @@ constexpr const char* null_texmap = "NULL texmap";
 
 void gex_ClearRenderProperties() {
     for (auto& entry : render_properties) entry[0] = entry[1] = 0;
+}
+
+void gex_SetRenderProperty(int index, std::int32_t property, std::int32_t value) {
+    if (index < 0 || index >= 16) return;
+    gex_trace("gex_SetRenderProperty\n");
+    render_properties[index][0] = property;
+    render_properties[index][1] = value;
+    // The board keeps its render state by property: the host's slot number
+    // means nothing there.
+    ghost_gex_set_render_property(property, value);
 }
 
 std::int32_t gex_GetRenderProperty(int index, std::int32_t* value) {
@@ -305,6 +325,15 @@ void gex_InvalidateObjectLodRanges(gex_OBJECT* object) {
 
 // ---- light
 
+void gex_SetLightDCS(gex_LIGHT* light, gex_DCS* dcs) {
+    enter("gex_SetLightDCS\n", light, gex_type_light);
+    gex_check_type(dcs, gex_type_dcs);
+    need(light, null_light);
+    need(dcs, null_light);
+    move_to_dcs(light, dcs);
+    light->dcs = dcs;
+}
+
 gex_DCS* gex_GetLightDCS(gex_LIGHT* light) {
     enter("gex_GetLightDCS\n", light, gex_type_light);
     need(light, null_light);
@@ -371,6 +400,15 @@ void gex_ViewShare(gex_VIEW* view, gex_VIEW* sharer) {
     need(view, null_view);
     need(sharer, null_view);
     sharer->share_view = view;
+}
+
+void gex_SetViewDCS(gex_VIEW* view, gex_DCS* dcs) {
+    enter("gex_SetViewDCS\n", view, gex_type_view);
+    gex_check_type(dcs, gex_type_dcs);
+    need(view, null_view);
+    need(dcs, null_view);
+    move_to_dcs(view, dcs);
+    view->dcs = dcs;
 }
 
 gex_DCS* gex_GetViewDCS(gex_VIEW* view) {

@@ -126,6 +126,13 @@ void gex_SetTexmapTexelSize(gex_TEXMAP* texmap, std::int32_t bits);
 std::int32_t gex_GetTexmapTexelSize(gex_TEXMAP* texmap);
 void gex_InvalidateTexels(gex_TEXMAP* texmap);
 void gex_GetTexmapTexels2D(gex_TEXMAP* texmap, void* texels, int u, int v);
+// Sends u x v board texel words at once (at most one 256 x 256 map).
+void gex_TexmapTexels2D(gex_TEXMAP* texmap, const std::uint32_t* texels, int u, int v, int bits_per_texel);
+// Converts `count` source texels (of the texmap's bits_per_texel bytes) into
+// the staging block from texel word `first` on; the piece that completes a
+// 64 x 64, 128 x 64, 128 x 128 or 256 x 256 map sends the map. Pieces and
+// maps beyond the 65536-texel block are refused with a message.
+void gex_UpdateTexmapTexels2D(gex_TEXMAP* texmap, const void* texels, int first, int count);
 
 // ---- geogroup
 void gex_SetGeogroupFrontMaterial(gex_GEOGROUP* geogroup, gex_MATERIAL* material);
@@ -150,3 +157,14 @@ std::int32_t gex_GetGeometryNumVertices(gex_GEOMETRY* geometry);
 void gex_SetGeometryDice(gex_GEOMETRY* geometry, std::int16_t u, std::int16_t v);
 void gex_GetGeometryDice(gex_GEOMETRY* geometry, std::int16_t* u, std::int16_t* v);
 void gex_OptimiseGeometry(gex_GEOMETRY* geometry);
+// Copies the text (the geometry owns the copy) and sends it at once.
+void gex_SetGeometryText(gex_GEOMETRY* geometry, const char* text);
+char* gex_GetGeometryText(gex_GEOMETRY* geometry);
+// Vertex transfers (at once) with the floats per vertex of the geometry's
+// vertex type; 1 when the board answered.
+int gex_UpdateGeometryVertices(gex_GEOMETRY* geometry, const float* data, int vertex0, int count);
+void gex_GetGeometryVertices(gex_GEOMETRY* geometry, float* data, int vertex0, int count);
+// `count` items of `polysize` vertex indices; a strip (polysize 3 or 4)
+// sends count + 2 or 2 x count + 2 indices.
+int gex_AddGeometryConnections(gex_GEOMETRY* geometry, const std::int32_t* data, int count, int polysize);
+int gex_AddGeometryStrip(gex_GEOMETRY* geometry, const std::int32_t* data, int count, int polysize);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "build_profile.h"
+#include "display_2d.h"
 #include "library_globals.h"
 #include "node_check.h"
 #include "node_edit.h"
@@ -550,6 +551,7 @@ void detach_node(gex_node* node) {
         }
         default: break;
     }
+    if (node->type_check == gex_type_view) gex2d_forget_view(static_cast<gex_VIEW*>(node));
     if (is_chain_type(node->type_check)) {
         auto* chained = static_cast<gex_chain_node*>(node);
         if (chained->chain_dcs) gex_RemoveNodeFromDCS(chained->chain_dcs, chained);

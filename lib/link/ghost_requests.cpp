@@ -1,6 +1,7 @@
 #include "lib/link/ghost_requests.h"
 
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -194,8 +195,17 @@ void ghost_gex_morph_object(gex_node* a, gex_node* b, gex_node* c, float weight)
 // ---- Bulk transfers
 
 int ghost_gex_set_texmap_texels(gex_TEXMAP* texmap, const std::uint32_t* texels, int u, int v, int mode) {
-    if (!in_build(Request::set_texmap_texels) || !texels) return 0;
-    const int count = u > 0 && v > 0 ? u * v : 0;
+    if (!in_build(Request::set_texmap_texels)) return 0;
+    // At most the largest map (256 x 256), counted without overflow.
+    if (u < 1 || v < 1 || static_cast<std::int64_t>(u) * v > hyl::max_texmap_texels) {
+        gex_report(gex_warn_warn, "set texmap texels: a %d x %d map cannot be sent\n", u, v);
+        return 0;
+    }
+    if (!texels) {
+        gex_report(gex_warn_warn, "set texmap texels: NULL texels\n");
+        return 0;
+    }
+    const int count = u * v;
     Record record;
     record.handle(texmap).i32(count).i32(u).i32(v).i32(mode).pad_to(hyl::texel_header_bytes);
     send(Request::set_texmap_texels, record);
@@ -237,12 +247,23 @@ int ghost_gex_set_geometry_text(gex_GEOMETRY* geometry, const char* text, const 
 
 namespace {
 
-// Floats per vertex for which a record holds at least one whole vertex
-// (`words_per_record` words of that many floats each).
-bool usable_floats_per_vertex(int f, int words_per_record, const char* where) {
-    if (words_per_record > 0) return true;
-    gex_report(gex_warn_warn, "%s: %d floats per vertex cannot be sent\n", where, f);
-    return false;
+// A vertex transfer that fits the records (at least one whole vertex per
+// record or reply, so the loops end) and whose word count fits an int.
+bool usable_vertex_transfer(const float* data, int first, int count, int f, int words_per_record, const char* where) {
+    if (f < 1 || words_per_record < 1) {
+        gex_report(gex_warn_warn, "%s: %d floats per vertex cannot be sent\n", where, f);
+        return false;
+    }
+    if (first < 0 || count < 0 || count > INT_MAX / f) {
+        gex_report(gex_warn_warn, "%s: vertices %d to %lld cannot be sent\n", where, first,
+                   static_cast<long long>(first) + count - 1);
+        return false;
+    }
+    if (count > 0 && !data) {
+        gex_report(gex_warn_warn, "%s: NULL vertex data\n", where);
+        return false;
+    }
+    return true;
 }
 
 hyl::VertexHeader vertex_header(const gex_GEOMETRY* geometry, int first, int count, int f, int records, int word6) {
@@ -263,8 +284,8 @@ int ghost_gex_update_geometry_vertices(gex_GEOMETRY* geometry, const float* data
                                        int floats_per_vertex) {
     const int f = floats_per_vertex;
     const int per_record = hyl::update_words_per_record(f);
-    if (!usable_floats_per_vertex(f, per_record, "update geometry vertices")) return 0;
-    int words = count > 0 ? count * f : 0;
+    if (!usable_vertex_transfer(data, first, count, f, per_record, "update geometry vertices")) return 0;
+    int words = count * f;
     const int records = hyl::records_for(words, per_record);
     gex_trace("ghost update geom verts vertex0=%d verts=%d fpv=%d n_blocks=%d\n", first, count, f, records);
 
@@ -291,10 +312,10 @@ int ghost_gex_update_geometry_vertices(gex_GEOMETRY* geometry, const float* data
 void ghost_gex_get_geometry_vertices(gex_GEOMETRY* geometry, float* dest, int first, int count,
                                      int floats_per_vertex) {
     const int f = floats_per_vertex;
+    if (!in_build(Request::get_geometry_vertices)) return;
     const int per_reply = hyl::get_words_per_reply(f);
-    if (!in_build(Request::get_geometry_vertices) || !usable_floats_per_vertex(f, per_reply, "get geometry vertices"))
-        return;
-    int words = count > 0 ? count * f : 0;
+    if (!usable_vertex_transfer(dest, first, count, f, per_reply, "get geometry vertices")) return;
+    int words = count * f;
     const int records = hyl::records_for(words, per_reply);
     gex_trace("ghost get geom verts vertex0=%d verts=%d fpv=%d n_blocks=%d\n", first, count, f, records);
 
@@ -309,12 +330,10 @@ void ghost_gex_get_geometry_vertices(gex_GEOMETRY* geometry, float* dest, int fi
             std::printf("Protocol error, action=%d in get_geom_vertices\n", reply.action);
             platform::program_exit(666);
         }
-        // Exactly the words asked for, so a wrong board cannot write past the
-        // caller's buffer.
-        if (reply.size != 4 * n) {
-            std::printf("Protocol error, %d bytes in get_geom_vertices, expected %d\n", reply.size, 4 * n);
-            platform::program_exit(666);
-        }
+        // Only the words this block may fill, so a wrong board cannot write
+        // past the caller's buffer; words a short reply lacks read as 0.
+        if (reply.size != 4 * n)
+            gex_report(gex_warn_warn, "get_geom_vertices: reply of %d bytes, expected %d\n", reply.size, 4 * n);
         for (int i = 0; i < n; ++i) dest[i] = bits_float(reply.word(i));
         dest += n;
         words -= n;
@@ -324,6 +343,10 @@ void ghost_gex_get_geometry_vertices(gex_GEOMETRY* geometry, float* dest, int fi
 int ghost_gex_add_geometry_connections(gex_GEOMETRY* geometry, const std::int32_t* data, int count, int polysize,
                                        int strip) {
     if (strip) {
+        if (count < 0 || count > (INT_MAX - 2) / 2) {
+            gex_report(gex_warn_warn, "add geometry connections: a strip of %d items cannot be sent\n", count);
+            return 0;
+        }
         if (polysize == 3) {
             count = count + 2;
         } else if (polysize == 4) {
@@ -339,22 +362,27 @@ int ghost_gex_add_geometry_connections(gex_GEOMETRY* geometry, const std::int32_
         gex_report(gex_warn_warn, "add geometry connections: polysize %d cannot be sent\n", polysize);
         return 0;
     }
-    if (count < 0) count = 0;
+    if (count < 0 || count > INT_MAX / polysize) {
+        gex_report(gex_warn_warn, "add geometry connections: %d items cannot be sent\n", count);
+        return 0;
+    }
+    if (count > 0 && !data) {
+        gex_report(gex_warn_warn, "add geometry connections: NULL connection data\n");
+        return 0;
+    }
     Record record;
     record.handle(geometry).i32(count).i32(polysize).i32(strip);
     send(Request::add_geometry_connections, record);
-    // Full records while more than one record's worth is left, then always
-    // one last record with the rest: the board counts on it even when no
-    // item is left for it.
-    for (;;) {
+    // Full records while more than one remains, then the rest: always one
+    // last record, empty for no items.
+    do {
         const int items = std::min(count, per_record);
         record.clear();
         for (int i = 0; i < items * polysize; ++i) record.i32(data[i]);
         send(Request::add_geometry_connections, record);
-        if (count <= per_record) break;
-        data += items * polysize;
+        if (items > 0) data += items * polysize;
         count -= items;
-    }
+    } while (count > 0);
     return replied(Request::add_geometry_connections);
 }
 
@@ -426,10 +454,11 @@ void ghost_gex_flush_articulations(gex_DCS* const* dcss, int count) {
             record.handle(dcs);
             for (int e : hyl::articulation_axis_elements) record.f32(m[e]);
         } else if (kind == hyl::articulation_kind_quaternion) {
-            // The quaternion and the translation (matrix words 0-6) within
-            // the kind's nine-word budget.
+            // The nine words the batching budgets: the handle, the quaternion
+            // and the translation (matrix words 0-6), and a zero word.
             record.handle(dcs);
-            for (int e = 0; e < 7; ++e) record.f32(m[e]);
+            for (int e : hyl::articulation_quaternion_elements) record.f32(m[e]);
+            record.word(0);
         } else {
             std::printf("Unknown dcs type 0x%x in ghost flush_articulations %d of %d\n", kind, i, count);
             platform::program_exit(666);
@@ -473,6 +502,10 @@ void ghost_gex_random_table(const std::uint8_t* table) {
 
 void ghost_gex_gamma(const std::uint8_t table[256]) {
     if (!in_build(Request::gamma)) return;
+    if (!table) {
+        gex_report(gex_warn_warn, "gamma: NULL table\n");
+        return;
+    }
     Record record;
     for (int i = 0; i < 8; ++i) {
         record.clear();
@@ -481,10 +514,10 @@ void ghost_gex_gamma(const std::uint8_t table[256]) {
     }
 }
 
-void ghost_gex_set_render_property(std::int32_t index, std::int32_t value) {
+void ghost_gex_set_render_property(std::int32_t property, std::int32_t value) {
     if (!in_build(Request::set_render_property)) return;
     Record record;
-    record.i32(index).i32(value);
+    record.i32(property).i32(value);
     send(Request::set_render_property, record);
 }
 

@@ -38,16 +38,19 @@ void ghost_gex_morph_object(gex_node* a, gex_node* b, gex_node* c, float weight)
 
 // ---- Bulk transfers (1 when the board's reply has the request's action)
 
-// u x v texel words; a count that is not a multiple of 64 is padded with
-// zero texels in its last block.
+// u x v texel words (1 to 65536; other sizes are refused with a message); a
+// count that is not a multiple of 64 is padded with zero texels in its last
+// block.
 int ghost_gex_set_texmap_texels(gex_TEXMAP* texmap, const std::uint32_t* texels, int u, int v, int mode);
 int ghost_gex_set_geometry_text(gex_GEOMETRY* geometry, const char* text, const float v1[3], const float v2[3],
                                 const float v3[3]);
-// `count` vertices of `floats_per_vertex` floats (1 to 63) from vertex `first`.
+// `count` vertices of `floats_per_vertex` floats (1 to 63) from vertex
+// `first`; other sizes and negative counts are refused with a message.
 int ghost_gex_update_geometry_vertices(gex_GEOMETRY* geometry, const float* data, int first, int count,
                                        int floats_per_vertex);
-// Fills `count` vertices of `floats_per_vertex` floats (1 to 62) into `dest`; a reply with another action or of
-// another length than asked for ends the program.
+// Fills `count` vertices (floats per vertex 1 to 62) into `dest`. A reply
+// with another action ends the program; a reply of another length than
+// asked for fills no more than its block (missing words read 0) and warns.
 void ghost_gex_get_geometry_vertices(gex_GEOMETRY* geometry, float* dest, int first, int count,
                                      int floats_per_vertex);
 // `count` items of `polysize` words; with `strip` set the items are strip
@@ -82,7 +85,8 @@ void ghost_gex_geometrize(std::int32_t word1, std::int32_t word2);
 // A 4096-byte table in 64 records, or NULL: the board's reset record.
 void ghost_gex_random_table(const std::uint8_t* table);
 void ghost_gex_gamma(const std::uint8_t table[256]);
-void ghost_gex_set_render_property(std::int32_t index, std::int32_t value);
+// {property, value}: the board keeps its render state by property.
+void ghost_gex_set_render_property(std::int32_t property, std::int32_t value);
 
 // ---- Drawing
 

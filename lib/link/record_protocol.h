@@ -240,6 +240,7 @@ std::uint8_t* put_vertex_header(std::uint8_t* dest, const VertexHeader& header);
 constexpr int connection_items_per_record(int polysize) { return polysize > 0 ? 508 / (4 * polysize) : 0; }
 
 constexpr int texel_header_bytes = 32;  // 20 filled
+constexpr int max_texmap_texels = 65536;  // the largest map, 256 x 256
 constexpr int texels_per_record = 64;   // 256-byte records
 constexpr int text_header_bytes = 48;
 constexpr int text_block_chars = 32;
@@ -250,12 +251,16 @@ constexpr int articulation_record_limit = 512;
 // the remote handle, then these matrix elements.
 constexpr std::array<int, 12> articulation_matrix_elements = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14};
 constexpr std::array<int, 5> articulation_axis_elements = {0, 1, 2, 3, 4};
+// A quaternion entry: the handle, matrix words 0-3 (the quaternion) and 4-6
+// (the translation), then one zero word: the nine words the batching budgets.
+constexpr std::array<int, 7> articulation_quaternion_elements = {0, 1, 2, 3, 4, 5, 6};
 constexpr int articulation_kind_matrix = 0;
 constexpr int articulation_kind_quaternion = 4;
-// Words of a kind's entry in the record (a quaternion has none).
+// Words of a kind's entry in the record.
 constexpr int articulation_entry_words(int kind) {
     if (kind == articulation_kind_matrix) return 1 + static_cast<int>(articulation_matrix_elements.size());
     if (kind >= 1 && kind <= 3) return 1 + static_cast<int>(articulation_axis_elements.size());
+    if (kind == articulation_kind_quaternion) return 2 + static_cast<int>(articulation_quaternion_elements.size());
     return 0;
 }
 

@@ -127,7 +127,7 @@ TEST(RecordFormat, VertexHeaderWords) {
 TEST(RecordFormat, ArticulationEntries) {
     EXPECT_EQ(hyl::articulation_entry_words(0), 13);
     for (int kind : {1, 2, 3}) EXPECT_EQ(hyl::articulation_entry_words(kind), 6);
-    EXPECT_EQ(hyl::articulation_entry_words(4), 0);
+    EXPECT_EQ(hyl::articulation_entry_words(4), 9);
     EXPECT_EQ(hyl::articulation_matrix_elements[3], 4);   // fourth column left out
     EXPECT_EQ(hyl::articulation_matrix_elements[11], 14);
 }

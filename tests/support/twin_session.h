@@ -89,6 +89,13 @@ private:
     std::unique_ptr<board::EmulatedBoard> station_;
 };
 
+// A death-test child ends with its nodes alive: kept reachable from here,
+// they are not reported as leaks once static storage is torn down.
+inline void keep_nodes_for_exit() {
+    static auto* kept = new std::vector<gex_node*>();
+    *kept = gex::registered_nodes();
+}
+
 inline std::vector<std::uint32_t> handles_of(const gex_superlist& list) {
     std::vector<std::uint32_t> out;
     for (const gex_list* e = list.head; e; e = e->next) out.push_back(e->item ? e->item->remote : 0);
