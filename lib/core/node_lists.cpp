@@ -1,5 +1,6 @@
 #include "node_lists.h"
 
+#include <algorithm>
 #include <new>
 
 #include "warn.h"
@@ -67,8 +68,21 @@ gex_list* find_item(gex_superlist* list, const gex_node* node, int* index) {
     return nullptr;
 }
 
+namespace {
+
+// Whether the entry's neighbours (or the list's ends) point back at it. An
+// entry of another list, or one already unlinked, fails this; unlinking it
+// would cut this list's head or tail loose.
+bool linked_into(const gex_superlist* list, const gex_list* entry) {
+    const bool front_ok = entry->prev ? entry->prev->next == entry : list->head == entry;
+    const bool back_ok = entry->next ? entry->next->prev == entry : list->tail == entry;
+    return front_ok && back_ok;
+}
+
+}  // namespace
+
 void unlink_superlist_item(gex_superlist* list, gex_list* entry) {
-    if (!list || !entry) return;
+    if (!list || !entry || !linked_into(list, entry)) return;
     if (list->last_accessed == entry) list->last_accessed = entry->prev;
     if (entry->prev)
         entry->prev->next = entry->next;
@@ -89,6 +103,13 @@ void clear_superlist(gex_superlist* list) {
     gex_list* entry = list->head;
     while (entry) {
         gex_list* next = entry->next;
+        // The item no longer sits in this list: a later delete of it must
+        // not look for it here (the list may be gone by then).
+        if (entry->item) {
+            auto& held = entry->item->held_by;
+            auto it = std::find(held.begin(), held.end(), list);
+            if (it != held.end()) held.erase(it);
+        }
         delete entry;
         entry = next;
     }

@@ -17,8 +17,9 @@ gex_list* find_item(gex_superlist* list, const gex_node* node, int* index);
 // Unlinks an entry. When it is the cursor, the cursor steps back to the
 // entry before it, so a following get_next yields the entry after the
 // removed one (and a removed head leaves no cursor); it never dangles.
+// An entry that is not linked into this list is left alone.
 void unlink_superlist_item(gex_superlist* list, gex_list* entry);
 void bunlink_superlist_item(gex_superlist* list, gex_list* entry);
 
-// Frees every entry of a list (the items stay).
+// Frees every entry of a list (the items stay, no longer held by it).
 void clear_superlist(gex_superlist* list);

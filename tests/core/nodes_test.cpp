@@ -221,6 +221,38 @@ TEST_F(ListFixture, RemovingTheCursorEntryNeverLeavesItDangling) {
     EXPECT_EQ(get_next(&list), nullptr);
 }
 
+TEST_F(ListFixture, UnlinkingAnEntryOfAnotherListLeavesThisOneWhole) {
+    gex_LOD stray_item;
+    stray_item.type_check = gex_type_lod;
+    gex_list* stray = new_list(&stray_item);  // linked into no list
+    unlink_superlist_item(&list, stray);
+    bunlink_superlist_item(&list, stray);
+    gex_superlist other;
+    init_superlist(&owner, &other);
+    other.head = other.tail = stray;
+    gex_list* second = new_list(&stray_item);
+    second->prev = stray;
+    stray->next = second;
+    other.tail = second;
+    unlink_superlist_item(&list, second);  // the tail of the other list
+    EXPECT_EQ(list.head, entries[0]);
+    EXPECT_EQ(list.tail, entries[3]);
+    EXPECT_EQ(walk().size(), 4u);
+    EXPECT_EQ(other.tail, second);
+    EXPECT_EQ(stray->next, second);
+    clear_superlist(&other);
+}
+
+TEST_F(ListFixture, ClearingAListForgetsItInTheItemsItHeld) {
+    gex_superlist other;
+    items[0].held_by = {&other, &list};
+    items[1].held_by = {&list};
+    clear_superlist(&list);
+    EXPECT_EQ(items[0].held_by, std::vector<gex_superlist*>{&other});
+    EXPECT_TRUE(items[1].held_by.empty());
+    EXPECT_EQ(list.head, nullptr);
+}
+
 TEST_F(ListFixture, GetNextWithoutCursorWarns) {
     gex_WarningLevel = 1;
     ::testing::internal::CaptureStderr();
