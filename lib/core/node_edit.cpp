@@ -6,6 +6,7 @@
 #include "build_profile.h"
 #include "node_layout.h"
 #include "node_lists.h"
+#include "node_references.h"
 #include "node_registry.h"
 #include "node_types.h"
 #include "scene.h"
@@ -38,6 +39,7 @@ gex_node* new_node(std::size_t size, gex_TYPE tag, gex_node_initialiser init) {
 int free_node(gex_node* node) {
     if (!node) return 0;
     gex::detach_node(node);
+    gex::forget_references_to(node);
     hyperloom_delete(node);
     gex::unregister_node(node);
     delete node;

@@ -65,6 +65,10 @@ std::vector<gex_node*> registered_nodes() {
     return out;
 }
 
+void for_each_node(const std::function<void(gex_node*)>& visit) {
+    for (const auto& entry : registry().nodes) visit(entry.second);
+}
+
 bool is_live_node(const gex_node* node) { return node && registry().live.count(node) != 0; }
 
 std::size_t registered_node_count() { return registry().nodes.size(); }

@@ -3,6 +3,7 @@
 // board must name a host node (a 64-bit address does not fit its words).
 // Ids that come back from the board are looked up here, never dereferenced.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "nodes.h"
@@ -23,6 +24,8 @@ gex_node* node_from_id(std::uint32_t id, gex_TYPE expected);
 bool is_live_node(const gex_node* node);
 // The live node with this id whatever its type, or null.
 gex_node* node_from_id(std::uint32_t id);
+// Calls `visit` for every live node, in no particular order.
+void for_each_node(const std::function<void(gex_node*)>& visit);
 std::size_t registered_node_count();
 // Every live node, oldest first (tests and clean-up).
 std::vector<gex_node*> registered_nodes();

@@ -48,7 +48,7 @@ std::uint32_t* worst_case_texels() {
 void gex_explodeTexels(gex_TEXMAP* texmap, std::uint32_t* out, const std::uint8_t* in, int count,
                        int restart, int bilinear) {
     if (texmap == nullptr || (count > 0 && (out == nullptr || in == nullptr))) {
-        gex_report(gex_warn_warn, "Attempt to explode texels with NULL texmap or buffer");
+        gex_report(gex_warn_warn, "Attempt to explode texels with NULL texmap or buffer\n");
         return;
     }
     const ExplodeProfile& profile = explode_profiles[gex::index_of(gex::current_build())];

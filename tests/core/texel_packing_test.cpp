@@ -133,7 +133,7 @@ TEST_F(TexelPackingTest, NullArgumentsAreRefused) {
     gex_explodeTexels(&texmap, &word, nullptr, 1, 1, 0);
     const std::string err = ::testing::internal::GetCapturedStderr();
     gex_WarningLevel = saved_level;
-    const std::string line = "gEX Warning (WARN) : Attempt to explode texels with NULL texmap or buffer\n";
+    const std::string line = "gEX Warning (WARN) : Attempt to explode texels with NULL texmap or buffer\n\n";
     EXPECT_EQ(err, line + line + line);
     EXPECT_EQ(word, untouched);
     EXPECT_EQ(texmap.alpha, 3);

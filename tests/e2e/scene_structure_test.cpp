@@ -340,21 +340,40 @@ TEST_F(Scene, CheckedTypesEndTheProgramOnAWrongNode) {
 
 namespace {
 
-TEST_F(Scene, AReferenceToADeletedNodeIsSentAsZeroAndNeverRead) {
+TEST_F(Scene, DeletingANodeClearsTheFieldsThatNameIt) {
     gex_INSTANCE* instance = gex_NewInstance();
     gex_OBJECT* object = gex_NewObject();
+    gex_MATERIAL* material = gex_NewMaterial();
+    gex_TEXTURE* texture = gex_NewTexture();
     instance->object = object;
+    instance->f_material = material;
+    material->texture = texture;
     gex_FlushInstance(instance);
     EXPECT_EQ(twin().field(instance->remote, "object"), object->remote);
 
-    gex_DeleteObject(object);  // the instance still names it
+    gex_DeleteObject(object);
+    gex_DeleteTexture(texture);
+    EXPECT_EQ(instance->object, nullptr);
+    EXPECT_EQ(instance->f_material, material);
+    EXPECT_EQ(material->texture, nullptr);
+    gex_FlushInstance(instance);
+    gex_FlushMaterial(material);
+    EXPECT_EQ(twin().field(instance->remote, "object"), 0u);
+    EXPECT_EQ(twin().field(material->remote, "texture"), 0u);
+    EXPECT_EQ(twin().violations(), std::vector<std::string>{});
+}
+
+TEST_F(Scene, AFieldNamingANodeThatIsNotAliveIsSentAsZeroAndNeverRead) {
+    gex_INSTANCE* instance = gex_NewInstance();
+    gex_OBJECT stray;  // never created through the library
+    stray.remote = 0x77;
+    instance->object = &stray;
     gex_WarningLevel = 1;
     ::testing::internal::CaptureStderr();
     gex_FlushInstance(instance);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "gEX Warning (WARN) : reference to a deleted node sent as 0\n\n");
     EXPECT_EQ(twin().field(instance->remote, "object"), 0u);
-    EXPECT_EQ(twin().violations(), std::vector<std::string>{});
     instance->object = nullptr;
 }
 
