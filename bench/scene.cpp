@@ -3,6 +3,8 @@
 // of DCSs flushed per frame grows.
 #include <benchmark/benchmark.h>
 
+#include "bench_session.h"
+
 #include <memory>
 #include <vector>
 
@@ -19,31 +21,7 @@
 
 namespace {
 
-// soar talking to a booted twin-model board that keeps no records.
-class Session {
-public:
-    Session()
-        : station_(0x150, board::ActionList::current, [](board::LinkAdapter& adapter, board::ActionList list) {
-              return std::make_unique<board::TwinBoard>(adapter, list, board::ImageDialect::soar);
-          }) {
-        gex::reset_library_globals();
-        gex::reset_node_registry();
-        gex::reset_remote_layer();
-        hyl::reset_session();
-        gex_init_scene(&the_scene);
-        station_.board().start_running();
-        station_.board().set_keep_records(false);
-        QTV_device = protocol_init("150");
-        protocol_control(QTV_device.get(), hyl::link_framed_fifo);
-    }
-    ~Session() {
-        gex_WaitSceneComplete();
-        QTV_device.reset();
-    }
-
-private:
-    board::EmulatedBoard station_;
-};
+using bench_support::Session;
 
 void CreateFlushDeleteDcs(benchmark::State& state) {
     Session session;

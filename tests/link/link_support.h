@@ -16,25 +16,12 @@
 #include "lib/link/hyl_comms.h"
 #include "lib/link/linkio.h"
 #include "platform/clock.h"
+#include "support/death.h"
 
 namespace link_test {
 
-// The text as a regular expression that matches it literally.
-inline std::string literal(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) out += '\\';
-        out += c;
-    }
-    return out;
-}
-
-// Death-test regexes see the standard error stream only; the link's messages
-// go to the standard output.
-inline void stdout_to_stderr() {
-    std::fflush(stdout);
-    dup2(STDERR_FILENO, STDOUT_FILENO);
-}
+using test_support::literal;
+using test_support::stdout_to_stderr;
 
 inline board::ActionList list_for(gex::Build b) {
     return gex::is_older(b) ? board::ActionList::older : board::ActionList::current;
