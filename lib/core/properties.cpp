@@ -1,5 +1,6 @@
 #include "properties.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -707,10 +708,12 @@ void gex_InvalidateTexels(gex_TEXMAP* texmap) {
 }
 
 void gex_GetTexmapTexels2D(gex_TEXMAP* texmap, void* texels, int u, int v) {
+    // The trace is the entry trace: it comes before the checks. The buffer
+    // shows as the low word of its address, as a 32-bit host printed it.
+    gex_trace("gex_GetTexmapTexels2D texels 0x%x u %d v %d\n",
+              static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(texels)), u, v);
     gex_check_type(texmap, gex_type_texmap);
     need(texmap, null_texmap);
-    (void)texels;  // a caller buffer has no host id to print
-    gex_trace("gex_GetTexmapTexels2D texels 0x%x u %d v %d\n", 0u, u, v);
 }
 
 // ---- geogroup
@@ -809,8 +812,8 @@ std::int32_t gex_GetGeometryNumVertices(gex_GEOMETRY* g) {
 }
 
 void gex_SetGeometryDice(gex_GEOMETRY* g, std::int16_t u, std::int16_t v) {
-    gex_check_type(g, gex_type_geometry);
     gex_trace("gex_SetGeometryDice %d %d\n", u, v);
+    gex_check_type(g, gex_type_geometry);
 }
 
 void gex_GetGeometryDice(gex_GEOMETRY* g, std::int16_t* u, std::int16_t* v) {

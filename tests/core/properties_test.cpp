@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "lib/core/build_profile.h"
@@ -223,6 +225,23 @@ TEST_F(Properties, EntryTracesOnlyInSoar) {
     ::testing::internal::CaptureStderr();
     gex_SetViewClipPlanes(&view, 1, 2);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// Rows whose own text stands in for the entry trace still trace first: a
+// wrong or NULL node is reported after the trace, not in place of it.
+TEST_F(Properties, RowTracesComeBeforeTheChecks) {
+    gex_WarningLevel = 4;
+    auto dcs = make<gex_DCS>(gex_type_dcs);
+    auto* as_geometry = reinterpret_cast<gex_GEOMETRY*>(&dcs);
+    checktypes = 1;
+    EXPECT_EXIT(gex_SetGeometryDice(as_geometry, 3, 4), ::testing::ExitedWithCode(154),
+                "gex_SetGeometryDice 3 4\n\n.*expected geometry found dcs");
+    checktypes = 0;
+    int buffer[4];
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "gEX Warning (DEBUG) : gex_GetTexmapTexels2D texels 0x%x u 5 v 6\n\n",
+                  static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(buffer)));
+    EXPECT_DIES_PRINTING(gex_GetTexmapTexels2D(nullptr, buffer, 5, 6), std::string(expected) + "NULL texmap");
 }
 
 TEST_F(Properties, TypeChecksOnlyInSoarWithTheFlagSet) {

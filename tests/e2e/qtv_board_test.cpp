@@ -260,6 +260,33 @@ TEST_P(Effects, TablesArriveWholeAndNullResetsTheRandomTable) {
     EXPECT_EQ(gex_FreeMemory(), 0x00800000);
 }
 
+TEST_P(Effects, MorphGeometrizeAndRedrawCarryTheirWords) {
+    gex_node* a = gex_NewObject();
+    gex_node* b = gex_NewObject();
+    gex_node* c = gex_NewObject();
+    gex_MorphObject(a, b, c, 999, 0x11, -2);
+    gex_MorphGeometry(a, nullptr, c, 999, 3, 4);
+    gex_Geometrize(b, 0x55);
+    const auto& log = board().effects();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].words, (std::vector<std::uint32_t>{a->remote, b->remote, c->remote, 0x11, 0xFFFFFFFEu}));
+    EXPECT_EQ(log[1].words, (std::vector<std::uint32_t>{a->remote, 0, c->remote, 3, 4}));
+    EXPECT_EQ(log[2].words, (std::vector<std::uint32_t>{b->remote, 0x55}));
+
+    // A redraw waits for the frame in flight, then draws with frame time 0.
+    gex_SetMinRetraces(3);
+    gex_DrawScene();
+    gex_DrawScene();
+    gex_RedrawScene();
+    gex_WaitSceneComplete();
+    const auto draws = records("draw scene");
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_NE(draws[1]->word(2), 0u);  // the frame time the board reported
+    EXPECT_EQ(draws[2]->word(0), 1u);
+    EXPECT_EQ(draws[2]->word(2), 0u);
+    EXPECT_EQ(draws[2]->word(3), 3u);
+}
+
 TEST_P(Effects, ANullTextureToScrollIsFatal) {
     EXPECT_SESSION_DIES_PRINTING(gex_SetTextureScroll(nullptr, 0, 0, 1, 1), "NULL texture in gex_SetTextureScroll\n");
 }
