@@ -169,7 +169,10 @@ int gex_FlushNodes(gex_node** list) {
     for (; list && *list; ++list) {
         gex_node* node = *list;
         if (node->type_check <= gex_type_scene || node->type_check > gex_type_ramp) {
-            std::printf("Unknown type 0x%x in flush_nodes\n", static_cast<unsigned>(node->type_check));
+            // Named by the build's tag where the type has one.
+            const std::int32_t tag = gex_tag_of(node->type_check);
+            std::printf("Unknown type 0x%x in flush_nodes\n",
+                        static_cast<unsigned>(tag ? tag : static_cast<std::int32_t>(node->type_check)));
             return sent;
         }
         if (node->clean) continue;
