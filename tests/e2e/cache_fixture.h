@@ -97,7 +97,10 @@ inline int bmf_reader(const char* path, gex_MATERIAL_FILE* file) {
                                                 what == "texture" ? gex_lookup_define : gex_lookup_normal, file,
                                                 nullptr, [] { return static_cast<gex_node*>(gex_NewTexture()); },
                                                 [](gex_node* n) { gex_DeleteTexture(static_cast<gex_TEXTURE*>(n)); });
-            if (what == "uses" && last && item) gex_SetMaterialTexture(last, static_cast<gex_TEXTURE*>(item->data));
+            if (what == "uses" && last && item) {
+                gex_SetMaterialTexture(last, static_cast<gex_TEXTURE*>(item->data));
+                gex_FlushMaterial(last);
+            }
         } else if (what == "ramp") {
             gex_LookupMaterialItem(gex_material_item_type_ramp, name.c_str(), gex_lookup_define, file, nullptr,
                                    [] { return static_cast<gex_node*>(gex_NewRamp()); },
