@@ -42,7 +42,9 @@ inline std::vector<std::string> words_of(const char* path) {
 }
 
 // Each word names a LOD; the LOD holds a geogroup "<lod>.g" with one
-// geometry and the front material "bark". "-" makes an unnamed LOD,
+// geometry and the front material "bark". "-" makes an unnamed LOD and
+// geogroup, "-name" an unnamed LOD with the geogroup "name.g", "@name" loads
+// the object file "name" from inside this read,
 // "fail" makes the reader fail after it registered what came before.
 inline gex_node* object_reader(const char* path) {
     ++reads()[path];
@@ -51,6 +53,10 @@ inline gex_node* object_reader(const char* path) {
     gex_SetObjectSpecial("\x01\x02\x00\x03", 4);
     for (const std::string& word : words_of(path)) {
         if (word == "fail") return nullptr;
+        if (word[0] == '@') {
+            gex_LoadObject(word.c_str() + 1, gex_load_normal);
+            continue;
+        }
         gex_LOD* lod = gex_NewLod();
         gex_AddLodToObject(object, lod);
         gex_GEOGROUP* g = gex_NewGeogroup();
@@ -61,8 +67,9 @@ inline gex_node* object_reader(const char* path) {
         gex_FlushGeogroup(g);
         gex_FlushLod(lod);
         if (word == "-") continue;
-        gex_AddObjectItem(gex_object_item_type_lod, word.c_str(), nullptr, 0, object, lod);
-        const std::string gname = word + ".g";
+        const bool unnamed_lod = word[0] == '-';
+        if (!unnamed_lod) gex_AddObjectItem(gex_object_item_type_lod, word.c_str(), nullptr, 0, object, lod);
+        const std::string gname = (unnamed_lod ? word.substr(1) : word) + ".g";
         gex_AddObjectItem(gex_object_item_type_geogroup, gname.c_str(), "sp", 2, lod, g);
     }
     gex_FlushObject(object);

@@ -255,3 +255,44 @@ INSTANTIATE_TEST_SUITE_P(Builds, Teardown, ::testing::Values(gex::Build::soar, g
                          [](const auto& info) { return std::string(gex::build_name(info.param)); });
 
 }  // namespace
+
+namespace {
+
+using caches::Caches;
+
+TEST_F(Caches, AReferencedGeogroupOutlivesTheLodThatHeldIt) {
+    tmp.file("objects/bush.bgf", "-leaf");
+    gex_OBJECT* bush = gex_LoadObject("bush", 0);
+    gex_GEOGROUP* leaf = gex_LookupGeogroup(bush, "leaf.g", gex_lookup_normal, nullptr);
+    ASSERT_NE(leaf, nullptr);
+    gex_MATERIAL* bark = gex_GetGeogroupFrontMaterial(leaf);
+    auto* bark_item = static_cast<gex_MATERIAL_ITEM*>(gex_LookupHandle(bark, gex_handle_material_item));
+    EXPECT_EQ(bark_item->ref_count, 1);
+    gex_UnloadObject(bush);
+    // The object and its unnamed LOD are gone; the geogroup and geometry stay.
+    EXPECT_EQ(live_nodes(), 3u);
+    EXPECT_EQ(leaf->parent, nullptr);
+    EXPECT_NE(gex_GetGeogroupGeometry(leaf, 0), nullptr);
+    EXPECT_EQ(bark_item->ref_count, 1);
+    gex_UnreferenceGeogroup(leaf);
+    EXPECT_EQ(live_nodes(), 1u);
+    EXPECT_EQ(bark_item->ref_count, 0);
+    EXPECT_EQ(gex_LookupGeogroupName(leaf), nullptr);
+}
+
+TEST_F(Caches, AReaderMayLoadAnotherObjectFile) {
+    tmp.file("objects/forest.bgf", "@tree edge");
+    tmp.file("objects/tree.bgf", "near");
+    gex_OBJECT* forest = gex_LoadObject("forest", 0);
+    ASSERT_NE(forest, nullptr);
+    EXPECT_EQ(gex_current_object_file, nullptr);
+    gex_OBJECT* tree = gex_LoadObject("tree", gex_load_noreference);
+    // Each file kept its own items and name.
+    EXPECT_NE(gex_LookupLod(forest, "edge", gex_lookup_noreference, nullptr), nullptr);
+    EXPECT_EQ(gex_LookupLod(forest, "near", gex_lookup_noreference, nullptr), nullptr);
+    EXPECT_NE(gex_LookupLod(tree, "near", gex_lookup_noreference, nullptr), nullptr);
+    EXPECT_EQ(gex_object_files->data, forest);
+    EXPECT_EQ(gex_object_files->next->data, tree);
+}
+
+}  // namespace
