@@ -60,7 +60,7 @@ TEST_F(Caches, FileItemsAreReadOnceAndOnlyWhatTheFileDefinedExists) {
     gex_MATERIAL* plain = gex_LookupMaterial("nothing", 0, nullptr);
     ASSERT_NE(plain, nullptr);
     EXPECT_STREQ(gex_LookupMaterialName(plain), "nothing");
-    EXPECT_EQ(gex_LookupMaterial("stone", 0, nullptr) == stone, false);  // a different, file-less item
+    EXPECT_NE(gex_LookupMaterial("stone", 0, nullptr), stone);  // a different, file-less item
 
     std::set<std::string> materials;
     const char* name = nullptr;

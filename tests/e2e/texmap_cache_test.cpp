@@ -50,7 +50,7 @@ TEST_F(Caches, AnUnloadToZeroDeletesAMapThatATextureStillUses) {
     EXPECT_EQ(gex_GetTextureTexmap(texture), nullptr);  // no dangling reference
     EXPECT_EQ(live_nodes(), 1u);
     gex_UnloadTexmap(map);  // forgotten: no effect
-    EXPECT_NE(gex_LoadTexmap("bark", 0), map == nullptr ? reinterpret_cast<gex_TEXMAP*>(1) : nullptr);
+    EXPECT_NE(gex_LoadTexmap("bark", 0), nullptr);
     EXPECT_EQ(reads_of("maps/bark.tqm"), 2);
 }
 
