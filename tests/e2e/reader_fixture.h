@@ -44,7 +44,8 @@ protected:
         gex_SetDetailTextureLoadEnable(1);
     }
     // The board's twins match the host's nodes: kinds, the lists of the
-    // object tree and the flushed materials of each geogroup. The reader
+    // object tree, the flushed materials of each geogroup and the references
+    // of materials and textures. The reader
     // flushes a geometry and a geogroup before it links them, so their
     // flushed images name no parent; the board learns the links from the
     // list records, which are compared here.
@@ -76,6 +77,16 @@ protected:
                 EXPECT_EQ(board().field(node->remote, "b_material"), handle_of(g->b_material));
                 break;
             }
+            case gex_type_material:
+                EXPECT_EQ(board().field(node->remote, "texture"), handle_of(static_cast<gex_MATERIAL*>(node)->texture));
+                EXPECT_EQ(board().field(node->remote, "ramp"), handle_of(static_cast<gex_MATERIAL*>(node)->ramp));
+                break;
+            case gex_type_texture:
+                EXPECT_EQ(board().field(node->remote, "texmap"), handle_of(static_cast<gex_TEXTURE*>(node)->texmap));
+                break;
+            case gex_type_ramp:
+                EXPECT_EQ(board().float_field(node->remote, "color1", 2), static_cast<gex_RAMP*>(node)->color1[2]);
+                break;
             default:
                 break;
             }
