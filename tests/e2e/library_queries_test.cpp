@@ -218,9 +218,15 @@ TEST_P(OlderDcs, LinkChainsSiblingsWithABackLink) {
               "gex_Notify [1] : bro 0x" + hex(first) + " already has sibling in LinkDCS\n\n");
     EXPECT_EQ(third->parent, nullptr);
     third->parent = second;  // host side only
-    EXPECT_EQ(messages([&] { gex_LinkDcs(gex_NewDCS(), third); }),
+    gex_DCS* fourth = gex_NewDCS();
+    EXPECT_EQ(messages([&] { gex_LinkDcs(fourth, third); }),
               "gex_Notify [1] : sis 0x" + hex(third) + " already has bro in LinkDCS\n\n");
+    EXPECT_EQ(third->parent, fourth);
     EXPECT_EQ(records("link DCS").size(), 2u);
+    // Deleting a DCS does not know these back links: undo them before the
+    // session deletes the nodes.
+    first->sibling = fourth->sibling = nullptr;
+    second->parent = third->parent = nullptr;
 }
 
 TEST_P(OlderDcs, MissingDcsNestsAndLinksNothing) {
