@@ -168,3 +168,21 @@ INSTANTIATE_TEST_SUITE_P(AllBuilds, Startup, ::testing::ValuesIn(gex::all_builds
                          [](const auto& info) { return std::string(gex::build_name(info.param)); });
 
 }  // namespace
+
+namespace {
+
+TEST(Shutdown, ExitAndConfigOnlyTrace) {
+    gex::ScopedBuild soar(gex::Build::soar);
+    gex_WarningLevel = 4;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    gex_Exit(3);
+    gex_Config();
+    std::string out = ::testing::internal::GetCapturedStdout();
+    out += ::testing::internal::GetCapturedStderr();
+    gex_WarningLevel = 0;
+    EXPECT_NE(out.find("gex_Exit code 3"), std::string::npos) << out;
+    EXPECT_NE(out.find("gex_Config"), std::string::npos) << out;
+}
+
+}  // namespace
