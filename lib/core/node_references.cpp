@@ -31,7 +31,15 @@ int forget_in(gex_node* node, const gex_node* gone) {
             cleared += clear_if(l->dcs, gone) + clear_if(l->chain_dcs, gone);
             break;
         }
-        case gex_type_dcs: cleared += clear_if(static_cast<gex_DCS*>(node)->zone, gone); break;
+        case gex_type_dcs: {
+            // The tree links are undone by the delete itself; what is left are
+            // the older builds' linked-DCS back links (a successor's `parent`
+            // names its predecessor) and the predecessor's `sibling`.
+            auto* d = static_cast<gex_DCS*>(node);
+            cleared += clear_if(d->zone, gone) + clear_if(d->parent, gone) + clear_if(d->sibling, gone) +
+                       clear_if(d->child, gone);
+            break;
+        }
         case gex_type_lod: cleared += clear_if(static_cast<gex_LOD*>(node)->parent, gone); break;
         case gex_type_geogroup: {
             auto* g = static_cast<gex_GEOGROUP*>(node);

@@ -536,6 +536,19 @@ void detach_node(gex_node* node) {
             break;
         case gex_type_dcs: {
             auto* dcs = static_cast<gex_DCS*>(node);
+            // The older builds' linked DCSs: a successor's `parent` is a back
+            // link to its predecessor, not a tree parent. Undo such links on
+            // both sides, on the board as well, before the tree is looked at.
+            if (dcs->parent && dcs->parent->sibling == dcs && dcs->parent->child != dcs) {
+                ghost_gex_prune_dcs(dcs->parent, dcs);
+                dcs->parent->sibling = nullptr;
+                dcs->parent = nullptr;
+            }
+            if (dcs->sibling && dcs->sibling->parent == dcs) {
+                ghost_gex_prune_dcs(dcs, dcs->sibling);
+                dcs->sibling->parent = nullptr;
+                dcs->sibling = nullptr;
+            }
             if (dcs->parent) gex_RemoveDCSFromDCS(dcs->parent, dcs);
             while (dcs->child) {
                 gex_DCS* child = dcs->child;

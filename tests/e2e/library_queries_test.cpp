@@ -229,6 +229,19 @@ TEST_P(OlderDcs, LinkChainsSiblingsWithABackLink) {
     second->parent = third->parent = nullptr;
 }
 
+TEST_P(OlderDcs, DeletingALinkedDcsLeavesNoBackLinkToIt) {
+    gex_DCS* first = gex_NewDCS();
+    gex_DCS* second = gex_NewDCS();
+    gex_LinkDcs(first, second);
+    gex_DeleteDCS(first);
+    EXPECT_EQ(second->parent, nullptr);
+    gex_DCS* third = gex_NewDCS();
+    gex_LinkDcs(third, second);
+    EXPECT_EQ(second->parent, third);
+    gex_DeleteDCS(second);
+    EXPECT_EQ(third->sibling, nullptr);
+}
+
 TEST_P(OlderDcs, MissingDcsNestsAndLinksNothing) {
     gex_DCS* dcs = gex_NewDCS();
     gex_NestDcs(nullptr, dcs);
