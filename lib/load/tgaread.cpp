@@ -204,7 +204,8 @@ gex_node* gex_tgaRead(const char* path) {
         gex_Warn(gex_warn_warn, "gex_tgaRead - images of %d bits per pixel are not supported.", h.bits);
         return nullptr;
     }
-    if (h.ident_size && bfSkipBytes(f, h.ident_size) != h.ident_size) {
+    // A seek past the end would not fail: the bytes must be there.
+    if (h.ident_size > gex::load::bytes_left(f) || (h.ident_size && bfSkipBytes(f, h.ident_size) != h.ident_size)) {
         gex_Warn(gex_warn_warn, "gex_tgaRead - file \"%s\" ends early.", path);
         return nullptr;
     }
