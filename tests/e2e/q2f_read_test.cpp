@@ -77,6 +77,7 @@ protected:
         return ::testing::internal::GetCapturedStderr();
     }
 
+    board::TwinBoard& board() { return session_->board(); }
     test_support::temp_dir tmp;
 
 private:
@@ -126,6 +127,13 @@ TEST_P(Q2fRead, BuildsTheObjectAndDefinesItsItemsInTheOlderCaches) {
     ASSERT_EQ(items(door->geometry_list).size(), 1u);
     auto* geometry = static_cast<gex_GEOMETRY*>(items(door->geometry_list).front());
     EXPECT_EQ(geometry->num_vertices, 3);
+    // The vertices reach the board scaled: SCALE 2000 at 0.001 per MM doubles them.
+    const board::VertexStore* sent = board().vertices(geometry->remote);
+    ASSERT_NE(sent, nullptr);
+    ASSERT_EQ(sent->words.size(), 9u);
+    EXPECT_EQ(sent->words[0], test_support::bits(4.0f));
+    EXPECT_EQ(sent->words[4], test_support::bits(4.0f));
+    EXPECT_EQ(sent->words[1], 0u);
 
     // The material is local to the file, the texture and ramp global.
     gex_MATERIAL* wall = nullptr;
