@@ -11,6 +11,7 @@
 #include "board/default_board.h"
 #include "lib/core/properties.h"
 #include "lib/load/gex_init.h"
+#include "lib/load/gex_readers.h"
 #include "lib/load/gexfile.h"
 #include "support/twin_session.h"
 
@@ -183,6 +184,31 @@ TEST(Shutdown, ExitAndConfigOnlyTrace) {
     gex_WarningLevel = 0;
     EXPECT_NE(out.find("gex_Exit code 3"), std::string::npos) << out;
     EXPECT_NE(out.find("gex_Config"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// The library's own start-up binds the real readers.
+TEST_P(Startup, GexInitBindsTheLibrarysOwnReaders) {
+    words_ = {"soar"};
+    argv_ = {words_[0].data()};
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(gex_Init(1, argv_.data()), 1);
+    ::testing::internal::GetCapturedStdout();
+    if (gex::is_d_to_k(GetParam())) {
+        EXPECT_EQ(gex::older::gex_GetExtnGeoLoadFunc(".q2f"), &gex_q2fRead);
+        EXPECT_EQ(gex::older::gex_GetExtnTexLoadFunc(".tqm"), &gex_tqmRead);
+        EXPECT_EQ(gex::older::gex_GetExtnTexLoadFunc(".bil"), &gex_bilRead);
+    } else {
+        EXPECT_EQ(gex_GetExtnObjectLoadFunc(".bgf"), &gex_bgfRead);
+        EXPECT_EQ(gex_GetExtnTexmapLoadFunc(".tga"), &gex_tgaRead);
+        EXPECT_EQ(gex_GetExtnTexmapLoadFunc(".rgb"), &gex_sgiRead);
+    }
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(gex_Init(1, argv_.data()), 0);  // a second start is refused
+    ::testing::internal::GetCapturedStdout();
 }
 
 }  // namespace
