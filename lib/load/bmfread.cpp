@@ -1,4 +1,5 @@
 #include "bmfread.h"
+#include "texture_property_codes.h"
 
 #include <array>
 #include <cstring>
@@ -51,31 +52,9 @@ void delete_material(gex_node* n) { gex_DeleteMaterial(static_cast<gex_MATERIAL*
 void delete_texture(gex_node* n) { gex_DeleteTexture(static_cast<gex_TEXTURE*>(n)); }
 void delete_ramp(gex_node* n) { gex_DeleteRamp(static_cast<gex_RAMP*>(n)); }
 
-// The texture property and library value of each accepted code of an
-// attribute, indexed from the code table's first code.
-struct property_map {
-    std::uint16_t block_id;
-    std::int32_t property;
-    const quf::code_table* codes;
-    std::array<std::int32_t, 9> values;
-};
+using quf::texture_properties;
+using property_map = quf::texture_property_map;
 
-constexpr std::array<property_map, 6> texture_properties = {{
-    {quf::id::minify, 5, &quf::minify_codes,
-     {gex_tex_value_point, gex_tex_value_bilinear, gex_tex_value_trilinear, gex_tex_value_mipmap_linear,
-      gex_tex_value_mipmap_bilinear, gex_tex_value_mipmap_trilinear, gex_tex_value_mipmap_quadlinear,
-      gex_tex_value_mipmap_point}},
-    {quf::id::magnify, 6, &quf::magnify_codes,
-     {gex_tex_value_point, gex_tex_value_bilinear, gex_tex_value_trilinear, gex_tex_value_bicubic,
-      gex_tex_value_sharpen}},
-    {quf::id::wrap_u, 3, &quf::wrap_codes, {gex_tex_value_repeat, gex_tex_value_clamp, gex_tex_value_select}},
-    {quf::id::wrap_v, 4, &quf::wrap_codes, {gex_tex_value_repeat, gex_tex_value_clamp, gex_tex_value_select}},
-    {quf::id::alpha, 7, &quf::alpha_codes, {gex_tex_value_blend, gex_tex_value_cut, gex_tex_value_blendcut}},
-    {quf::id::slice_mode, 10, &quf::slice_mode_codes,
-     {gex_tex_value_slice_mode0, gex_tex_value_slice_mode1, gex_tex_value_slice_mode2, gex_tex_value_slice_mode3,
-      gex_tex_value_slice_mode4, gex_tex_value_slice_mode5, gex_tex_value_slice_mode6, gex_tex_value_slice_mode7,
-      gex_tex_value_slice_mode8}},
-}};
 
 constexpr std::size_t property_index(std::uint16_t block_id) {
     for (std::size_t i = 0; i < texture_properties.size(); ++i)

@@ -1,4 +1,5 @@
 #include "gexq2frd.h"
+#include "texture_property_codes.h"
 
 #include <array>
 #include <cfloat>
@@ -115,25 +116,13 @@ int define_flags(std::int8_t scope) {
 
 // ---- TEXTURE, MATERIAL, RAMP
 
-struct texture_property {
-    std::uint16_t block_id;
-    std::int32_t property;
-    const quf::code_table* codes;
-    std::array<std::int32_t, 8> values;
-};
-
-constexpr std::array<texture_property, 5> texture_properties = {{
-    {quf::id::minify, 5, &quf::minify_codes,
-     {gex_tex_value_point, gex_tex_value_bilinear, gex_tex_value_trilinear, gex_tex_value_mipmap_linear,
-      gex_tex_value_mipmap_bilinear, gex_tex_value_mipmap_trilinear, gex_tex_value_mipmap_quadlinear,
-      gex_tex_value_mipmap_point}},
-    {quf::id::magnify, 6, &quf::magnify_codes,
-     {gex_tex_value_point, gex_tex_value_bilinear, gex_tex_value_trilinear, gex_tex_value_bicubic,
-      gex_tex_value_sharpen}},
-    {quf::id::wrap_u, 3, &quf::wrap_codes, {gex_tex_value_repeat, gex_tex_value_clamp, gex_tex_value_select}},
-    {quf::id::wrap_v, 4, &quf::wrap_codes, {gex_tex_value_repeat, gex_tex_value_clamp, gex_tex_value_select}},
-    {quf::id::alpha, 7, &quf::alpha_codes, {gex_tex_value_blend, gex_tex_value_cut, gex_tex_value_blendcut}},
-}};
+using texture_property = quf::texture_property_map;
+// The combined files know all the texture attributes but the slice mode.
+constexpr std::array<texture_property, quf::combined_texture_property_count> texture_properties = [] {
+    std::array<texture_property, quf::combined_texture_property_count> first{};
+    for (std::size_t k = 0; k < first.size(); ++k) first[k] = quf::texture_properties[k];
+    return first;
+}();
 
 class texture_visitor final : public q2f_visitor {
 public:
