@@ -1,4 +1,5 @@
 #include "bfread.h"
+#include "buffered_reads.h"
 
 #include <algorithm>
 #include <array>
@@ -148,22 +149,7 @@ std::int32_t bfFillReadBuffer(bfFile* f) {
     return f->bytes;
 }
 
-int bfEnsureBytes(bfFile* f, std::uint32_t count) {
-    if (static_cast<std::uint32_t>(f->bytes) >= count) return 1;
-    if (count > f->buffer_size) {
-        f->error = 1;
-        return 0;
-    }
-    // The buffer may need several reads to fill (pipes, short reads).
-    for (;;) {
-        std::int32_t before = f->bytes;
-        bfFillReadBuffer(f);
-        if (static_cast<std::uint32_t>(f->bytes) >= count) return 1;
-        if (f->bytes == before) break;
-    }
-    f->error = 1;
-    return 0;
-}
+int bfEnsureBytes(bfFile* f, std::uint32_t count) { return bf::ensure_buffered(f, count, bfFillReadBuffer); }
 
 std::int8_t bfReadInt8(bfFile* f) {
     if (!bfEnsureBytes(f, 1)) return 0;

@@ -1,4 +1,5 @@
 #include "gexread.h"
+#include "buffered_reads.h"
 
 #include <bit>
 #include <climits>
@@ -71,21 +72,7 @@ std::int32_t q2fFillReadBuffer(q2fFile* f) {
     return f->bytes;
 }
 
-int q2fEnsureBytes(q2fFile* f, std::uint32_t count) {
-    if (static_cast<std::uint32_t>(f->bytes) >= count) return 1;
-    if (count > f->buffer_size) {
-        f->error = 1;
-        return 0;
-    }
-    for (;;) {
-        std::int32_t before = f->bytes;
-        q2fFillReadBuffer(f);
-        if (static_cast<std::uint32_t>(f->bytes) >= count) return 1;
-        if (f->bytes == before) break;
-    }
-    f->error = 1;
-    return 0;
-}
+int q2fEnsureBytes(q2fFile* f, std::uint32_t count) { return bf::ensure_buffered(f, count, q2fFillReadBuffer); }
 
 std::int8_t q2fReadInt8(q2fFile* f) {
     if (!q2fEnsureBytes(f, 1)) return 0;
