@@ -10,7 +10,7 @@
 #include "bench_session.h"
 #include "lib/core/node_edit.h"
 #include "lib/core/node_registry.h"
-#include "lib/load/bgfread.h"
+#include "lib/load/readers/bgfread.h"
 #include "support/block_writer.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/load/bfread.h"
-#include "lib/load/quf_walk.h"
+#include "lib/load/binary/bfread.h"
+#include "lib/load/binary/quf_walk.h"
 #include "support/block_writer.h"
 
 namespace {

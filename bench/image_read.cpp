@@ -7,8 +7,8 @@
 #include <string>
 
 #include "bench_session.h"
-#include "lib/load/sgiread.h"
-#include "lib/load/tgaread.h"
+#include "lib/load/readers/sgiread.h"
+#include "lib/load/readers/tgaread.h"
 #include "support/image_files.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "lib/core/scene.h"
-#include "lib/load/gexcache.h"
-#include "lib/load/gexfile.h"
+#include "lib/load/older/gexcache.h"
+#include "lib/load/older/gexfile.h"
 #include "platform/dos_path.h"
 #include "support/temp_dir.h"
 #include "support/twin_session.h"

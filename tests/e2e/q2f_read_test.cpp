@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "lib/core/scene.h"
-#include "lib/load/gexcache.h"
-#include "lib/load/gexfile.h"
-#include "lib/load/gexq2frd.h"
+#include "lib/load/older/gexcache.h"
+#include "lib/load/older/gexfile.h"
+#include "lib/load/readers/gexq2frd.h"
 #include "support/block_writer.h"
 #include "support/temp_dir.h"
 #include "support/twin_session.h"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "cache_fixture.h"
-#include "lib/load/bgfread.h"
-#include "lib/load/bmfread.h"
-#include "lib/load/bmlread.h"
+#include "lib/load/readers/bgfread.h"
+#include "lib/load/readers/bmfread.h"
+#include "lib/load/readers/bmlread.h"
 #include "support/block_writer.h"
 
 namespace readers {

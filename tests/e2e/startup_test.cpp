@@ -10,9 +10,9 @@
 
 #include "board/default_board.h"
 #include "lib/core/properties.h"
-#include "lib/load/gex_init.h"
-#include "lib/load/gex_readers.h"
-#include "lib/load/gexfile.h"
+#include "lib/load/startup/gex_init.h"
+#include "lib/load/startup/gex_readers.h"
+#include "lib/load/older/gexfile.h"
 #include "support/twin_session.h"
 
 namespace {

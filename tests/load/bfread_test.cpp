@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "lib/core/build_profile.h"
-#include "lib/load/bfread.h"
+#include "lib/load/binary/bfread.h"
 #include "support/block_writer.h"
 #include "support/temp_dir.h"
 

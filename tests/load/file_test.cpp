@@ -5,11 +5,11 @@
 
 #include "lib/core/build_profile.h"
 #include "lib/core/warn.h"
-#include "lib/load/callback.h"
-#include "lib/load/file.h"
-#include "lib/load/file_readers.h"
-#include "lib/load/hcache.h"
-#include "lib/load/namelist.h"
+#include "lib/load/files/callback.h"
+#include "lib/load/files/file.h"
+#include "lib/load/files/file_readers.h"
+#include "lib/load/files/hcache.h"
+#include "lib/load/files/namelist.h"
 #include "support/temp_dir.h"
 
 namespace {

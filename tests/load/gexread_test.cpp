@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/load/gexread.h"
-#include "lib/load/quf_walk.h"
+#include "lib/load/older/gexread.h"
+#include "lib/load/binary/quf_walk.h"
 #include "support/block_writer.h"
 #include "support/temp_dir.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/load/balloc.h"
-#include "lib/load/hash.h"
+#include "lib/load/util/balloc.h"
+#include "lib/load/util/hash.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/load/quf_walk.h"
+#include "lib/load/binary/quf_walk.h"
 #include "support/block_writer.h"
 #include "support/temp_dir.h"
 

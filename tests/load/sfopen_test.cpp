@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/load/sfopen.h"
+#include "lib/load/util/sfopen.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/load/quf_format.h"
+#include "lib/load/binary/quf_format.h"
 
 namespace test_support {
 

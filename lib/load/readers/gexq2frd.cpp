@@ -1,0 +1,767 @@
+#include "gexq2frd.h"
+#include "texture_property_codes.h"
+
+#include <array>
+#include <cfloat>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "lib/core/properties.h"
+#include "lib/core/scene.h"
+#include "lib/link/gex_host.h"
+#include "lib/load/older/gexcache.h"
+#include "lib/load/older/gexread.h"
+#include "lib/load/binary/quf_leaf.h"
+#include "lib/load/readers/quf_runs.h"
+#include "lib/load/binary/quf_walk.h"
+
+namespace {
+
+namespace older = gex::older;
+using quf::action;
+using quf::block;
+using quf::context;
+using quf::flow;
+
+constexpr std::uint32_t read_buffer_size = 16384;
+constexpr std::size_t name_size = 256;
+constexpr float inch = 0.0254f;
+constexpr float millimetre = 0.001f;
+constexpr quf::reader who = quf::reader::combined;
+
+constexpr int define_global = older::gex_lookup_define | older::gex_lookup_global | older::gex_lookup_loader;
+constexpr int define_local = older::gex_lookup_define | older::gex_lookup_local | older::gex_lookup_loader;
+constexpr int reference = older::gex_lookup_loader;
+constexpr int reference_default = older::gex_lookup_loader | older::gex_lookup_global;
+
+// One reader record and its buffer serve every read.
+q2fFile record;
+alignas(4) char record_buffer[read_buffer_size];
+
+void say(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+}
+
+void say_short(const block& b) { say("Warning : gex_q2fRead - block id 0x%x too short for its data.\n", b.id); }
+
+// The shared run loops see the record's buffer through this view.
+class q2f_runs final : public quf::run_source {
+public:
+    explicit q2f_runs(q2fFile* file) : file_(file) {}
+    void compact() override { q2fFillReadBuffer(file_); }
+    bool ensure(std::uint32_t count) override { return q2fEnsureBytes(file_, count) == 1; }
+    unsigned char* data() override { return reinterpret_cast<unsigned char*>(file_->pos); }
+    std::uint32_t buffered() const override { return file_->bytes > 0 ? static_cast<std::uint32_t>(file_->bytes) : 0; }
+    std::uint32_t capacity() const override { return file_->buffer_size; }
+    void consume(std::uint32_t count) override { q2fSkipBlock(file_, count); }
+    // Values are taken as stored when `little_endian` is set.
+    bool swapped() const override { return file_->little_endian == 0; }
+    bool failed() const override { return file_->error != 0; }
+    bool read_words(std::int32_t* dest, std::uint32_t count) override {
+        return q2fReadInt32Block(file_, dest, count) == 1;
+    }
+
+private:
+    q2fFile* file_;
+};
+
+struct parse_state {
+    q2fFile* file;
+    quf::q2f_source* source;
+};
+
+float scaled(const parse_state& s, float v) { return s.file->scale != 1.0f ? v * s.file->scale : v; }
+
+class q2f_visitor : public quf::visitor {
+public:
+    q2f_visitor(parse_state& s, const char* place) : s_(s), place_(place) {}
+
+    void on_unrecognized(const block& b, context) override {
+        say("Warning : gex_q2fRead - unrecognized block id 0x%x in %s.\n", b.id, place_);
+    }
+    void on_bad_header(std::uint16_t word) override { say("Error : gex_q2fRead - unrecognised block header 0x%x.\n", word); }
+    void on_overrun(const block& b, std::uint64_t) override {
+        say("Error : gex_q2fRead - block id 0x%x runs past the end of its %s.\n", b.id, place_);
+    }
+
+protected:
+    quf::walk_status walk(context where, const block& b) { return quf::walk_container(*s_.source, who, where, b, *this); }
+    quf::q2f_leaf leaf(const block& b) { return quf::q2f_leaf(s_.file, b); }
+
+    parse_state& s_;
+    const char* place_;
+};
+
+bool read_reals(const block& b, quf::q2f_leaf& body, float* out, int count) {
+    float v[9];
+    body.reals(v, count);
+    if (body.is_short()) {
+        say_short(b);
+        return false;
+    }
+    std::memcpy(out, v, sizeof(float) * static_cast<std::size_t>(count));
+    return true;
+}
+
+// SCOPE 0 names an item of the program, any other value one of the file.
+int define_flags(std::int8_t scope) {
+    return scope == static_cast<std::int8_t>(quf::scope_code::global) ? define_global : define_local;
+}
+
+// ---- TEXTURE, MATERIAL, RAMP
+
+using texture_property = quf::texture_property_map;
+// The combined files know all the texture attributes but the slice mode.
+constexpr std::array<texture_property, quf::combined_texture_property_count> texture_properties = [] {
+    std::array<texture_property, quf::combined_texture_property_count> first{};
+    for (std::size_t k = 0; k < first.size(); ++k) first[k] = quf::texture_properties[k];
+    return first;
+}();
+
+class texture_visitor final : public q2f_visitor {
+public:
+    explicit texture_visitor(parse_state& s) : q2f_visitor(s, "TEXTURE") { codes_.fill(not_set); }
+
+    flow on_block(quf::source&, const block& b, context, action what) override {
+        if (what == action::ignore) return flow::next;
+        quf::q2f_leaf body = leaf(b);
+        for (std::size_t i = 0; i < texture_properties.size(); ++i) {
+            if (texture_properties[i].block_id != b.id) continue;
+            const std::uint8_t code = body.u8();
+            if (body.is_short())
+                say_short(b);
+            else
+                codes_[i] = code;
+            return flow::next;
+        }
+        switch (b.id) {
+        case quf::id::name: body.name(name_, name_size); break;
+        case quf::id::scope: scope_ = body.i8(); break;
+        case quf::id::map:
+            map_.reset(new (std::nothrow) char[std::size_t{b.length} + 1]);
+            if (!map_) {
+                say("Error : gex_q2fRead - failed to allocate memory.\n");
+                break;
+            }
+            body.bytes(map_.get(), b.length);
+            map_[b.length] = '\0';
+            break;
+        default: break;
+        }
+        return flow::next;
+    }
+
+    void read(const block& b) {
+        walk(context::texture, b);
+        if (!name_[0]) return;
+        gex_TEXTURE* texture = nullptr;
+        if (older::gex_LookupTexture(name_, define_flags(scope_), &texture) || !texture) return;
+        for (std::size_t i = 0; i < texture_properties.size(); ++i) {
+            const texture_property& p = texture_properties[i];
+            if (codes_[i] == not_set || !p.codes->accepts(codes_[i])) continue;
+            gex_SetTextureProperty(texture, p.property, p.values[static_cast<std::size_t>(codes_[i] - p.codes->first)]);
+        }
+        if (map_ && map_[0]) gex_SetTextureTexmap(texture, static_cast<gex_TEXMAP*>(older::gex_LoadTexmap(map_.get())));
+        gex_FlushTexture(texture);
+    }
+
+private:
+    static constexpr int not_set = -1;
+    char name_[name_size] = {};
+    std::int8_t scope_ = 0;
+    std::unique_ptr<char[]> map_;
+    std::array<int, texture_properties.size()> codes_{};
+};
+
+class material_visitor final : public q2f_visitor {
+public:
+    explicit material_visitor(parse_state& s) : q2f_visitor(s, "MATERIAL") {}
+
+    flow on_block(quf::source&, const block& b, context, action what) override {
+        if (what == action::ignore) return flow::next;
+        quf::q2f_leaf body = leaf(b);
+        switch (b.id) {
+        case quf::id::name: body.name(name_, name_size); break;
+        case quf::id::scope: scope_ = body.i8(); break;
+        case quf::id::material_texture:
+            texture_mode_ = body.i8();
+            if (body.is_short()) {
+                say_short(b);
+                texture_mode_ = 0;
+                break;
+            }
+            if (texture_mode_ == static_cast<std::int8_t>(quf::texture_mode::named)) body.name(texture_, name_size);
+            break;
+        case quf::id::ambient: read_reals(b, body, ambient_, 3); break;
+        case quf::id::diffuse: read_reals(b, body, diffuse_, 3); break;
+        case quf::id::emissive: read_reals(b, body, emissive_, 3); break;
+        case quf::id::opacity: read_reals(b, body, opacity_, 3); break;
+        case quf::id::specular: read_reals(b, body, specular_, 4); break;
+        case quf::id::material_ramp: body.name(ramp_, name_size); break;
+        default: break;
+        }
+        return flow::next;
+    }
+
+    void read(const block& b) {
+        walk(context::material, b);
+        if (!name_[0]) return;
+        gex_MATERIAL* material = nullptr;
+        if (older::gex_LookupMaterial(name_, define_flags(scope_), &material) || !material) return;
+        gex_SetMaterialAmbient(material, ambient_[0], ambient_[1], ambient_[2]);
+        gex_SetMaterialDiffuse(material, diffuse_[0], diffuse_[1], diffuse_[2]);
+        gex_SetMaterialEmissive(material, emissive_[0], emissive_[1], emissive_[2]);
+        gex_SetMaterialSpecular(material, specular_[0], specular_[1], specular_[2], specular_[3]);
+        gex_SetMaterialOpacity(material, opacity_[0], opacity_[1], opacity_[2]);
+        gex_TEXTURE* texture = nullptr;
+        if (texture_mode_ == static_cast<std::int8_t>(quf::texture_mode::default_))
+            older::gex_LookupTexture("DEFAULT", reference_default, &texture);
+        else if (texture_mode_ == static_cast<std::int8_t>(quf::texture_mode::named) && texture_[0])
+            older::gex_LookupTexture(texture_, reference, &texture);
+        if (texture) gex_SetMaterialTexture(material, texture);
+        if (ramp_[0]) {
+            gex_RAMP* ramp = nullptr;
+            older::gex_LookupRamp(ramp_, reference, &ramp);
+            gex_SetmaterialRamp(material, ramp);
+        }
+        gex_FlushMaterial(material);
+    }
+
+private:
+    char name_[name_size] = {};
+    char texture_[name_size] = {};
+    char ramp_[name_size] = {};
+    std::int8_t scope_ = 0;
+    std::int8_t texture_mode_ = 0;
+    float ambient_[3] = {1, 1, 1};
+    float diffuse_[3] = {1, 1, 1};
+    float emissive_[3] = {0, 0, 0};
+    float specular_[4] = {0, 0, 0, 1};
+    float opacity_[3] = {1, 1, 1};
+};
+
+class ramp_visitor final : public q2f_visitor {
+public:
+    explicit ramp_visitor(parse_state& s) : q2f_visitor(s, "RAMP") {}
+
+    flow on_block(quf::source&, const block& b, context, action what) override {
+        if (what == action::ignore) return flow::next;
+        quf::q2f_leaf body = leaf(b);
+        switch (b.id) {
+        case quf::id::name: body.name(name_, name_size); break;
+        case quf::id::scope: scope_ = body.i8(); break;
+        case quf::id::data: has_data_ = read_reals(b, body, colours_, 6); break;
+        default: break;
+        }
+        return flow::next;
+    }
+
+    void read(const block& b) {
+        walk(context::ramp, b);
+        if (!name_[0]) return;
+        gex_RAMP* ramp = nullptr;
+        if (older::gex_LookupRamp(name_, define_flags(scope_), &ramp) || !ramp) return;
+        if (has_data_)
+            gex_SetRampComponents(ramp, colours_[0], colours_[1], colours_[2], colours_[3], colours_[4], colours_[5]);
+        gex_FlushRamp(ramp);
+    }
+
+private:
+    char name_[name_size] = {};
+    std::int8_t scope_ = 0;
+    float colours_[6] = {0, 0, 0, 1, 1, 1};
+    bool has_data_ = false;
+};
+
+// ---- Geometry
+
+struct surface {
+    gex_MATERIAL* front = nullptr;
+    gex_MATERIAL* back = nullptr;
+    std::int8_t vertex = 0;
+    std::int8_t lock = 0;
+};
+
+gex_MATERIAL* material_named(const char* name, int mode) {
+    gex_MATERIAL* material = nullptr;
+    older::gex_LookupMaterial(name, mode, &material);
+    return material;
+}
+
+// The surface attributes that OBJECT and PATCH share; false when `b` is not one.
+bool read_surface(parse_state& s, const block& b, surface& out, char* name) {
+    quf::q2f_leaf body(s.file, b);
+    switch (b.id) {
+    case quf::id::name:
+        body.name(name, name_size);
+        return true;
+    case quf::id::f_material:
+    case quf::id::b_material: {
+        const bool front = b.id == quf::id::f_material;
+        const std::int8_t mode = body.i8();
+        if (body.is_short()) {
+            say_short(b);
+            return true;
+        }
+        gex_MATERIAL* material = nullptr;
+        if (mode == static_cast<std::int8_t>(quf::material_mode::named)) {
+            char material_name[name_size];
+            body.name(material_name, name_size);
+            material = material_named(material_name, reference);
+        } else if (mode == static_cast<std::int8_t>(quf::material_mode::default_)) {
+            material = material_named("DEFAULT", reference_default);
+        } else if (!front && mode == static_cast<std::int8_t>(quf::material_mode::same_as_front)) {
+            material = out.front;
+        }
+        (front ? out.front : out.back) = material;
+        return true;
+    }
+    case quf::id::vertex:
+    case quf::id::lock_mode: {
+        const std::int8_t v = body.i8();
+        if (body.is_short()) {
+            say_short(b);
+            return true;
+        }
+        (b.id == quf::id::vertex ? out.vertex : out.lock) = v;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+constexpr std::int32_t geo_type_of(std::uint16_t block_id) {
+    switch (block_id) {
+    case quf::id::polygon: return gex_geo_type_polygon;
+    case quf::id::tristrip: return gex_geo_type_tristrip;
+    case quf::id::polystrip: return gex_geo_type_polystrip;
+    case quf::id::pmesh: return gex_geo_type_pmesh;
+    case quf::id::spherelist: return gex_geo_type_spheres;
+    case quf::id::line: return gex_geo_type_polyline;
+    default: return gex_geo_type_string;
+    }
+}
+
+constexpr const char* place_of(std::uint16_t block_id) {
+    return block_id == quf::id::pmesh ? "pmesh" : block_id == quf::id::text ? "string" : "poly geometry";
+}
+
+class geometry_visitor final : public q2f_visitor {
+public:
+    geometry_visitor(parse_state& s, std::uint16_t block_id, gex_GEOMETRY* geometry, std::int8_t vertex_flags)
+        : q2f_visitor(s, place_of(block_id)), block_id_(block_id), geometry_(geometry), vertex_flags_(vertex_flags) {}
+
+    flow on_block(quf::source&, const block& b, context, action what) override {
+        if (what == action::ignore) return flow::next;
+        if (quf::is_vertex_block(b.id) || b.id == quf::id::spheres) {
+            read_vertices(b);
+            return flow::next;
+        }
+        quf::q2f_leaf body = leaf(b);
+        switch (b.id) {
+        case quf::id::connection_list:
+            read_connections(3, b.length);
+            break;
+        case quf::id::polygon_connectivity: {
+            const std::int8_t k = body.i8();
+            if (body.is_short() || k <= 0) {
+                // No polygon size: nothing to divide the indices by.
+                on_unrecognized(b, context::pmesh);
+                break;
+            }
+            read_connections(static_cast<std::uint32_t>(k), b.length - 1);
+            break;
+        }
+        case quf::id::dice_u:
+        case quf::id::dice_v: {
+            const std::int16_t v = body.i16();
+            if (body.is_short()) {
+                say_short(b);
+                break;
+            }
+            (b.id == quf::id::dice_u ? dice_u_ : dice_v_) = v;
+            break;
+        }
+        case quf::id::string:
+            read_string(b, body);
+            break;
+        case quf::id::text_scale:
+            read_reals(b, body, text_scale_, 3);
+            break;
+        case quf::id::orientation:
+            read_reals(b, body, orientation_, 3);
+            break;
+        default:
+            break;
+        }
+        return flow::next;
+    }
+
+    void read(const block& b) {
+        walk(quf::context_of(b.id).value_or(context::polygon), b);
+        if (block_id_ == quf::id::spherelist) gex_SetGeometryDice(geometry_, dice_v_, dice_u_);
+        if (block_id_ == quf::id::text && text_) {
+            float vectors[9] = {position_[0], position_[1], position_[2], text_scale_[0], text_scale_[1],
+                                text_scale_[2], orientation_[0], orientation_[1], orientation_[2]};
+            for (int i = 0; i < 6; ++i) vectors[i] = scaled(s_, vectors[i]);
+            gex_SetGeometryVertexType(geometry_, gex_vertex_coord);
+            gex_SetGeometryNumVertices(geometry_, 3);
+            gex_UpdateGeometryVertices(geometry_, vectors, 0, 3);
+            gex_SetGeometryText(geometry_, text_.get());
+        }
+    }
+
+private:
+    void read_vertices(const block& b) {
+        if (vertices_defined_) {
+            say("Warning : gex_q2fRead - vertices already defined, skipping vertices.\n");
+            return;
+        }
+        vertices_defined_ = true;
+        std::uint32_t floats = 4;
+        std::uint32_t scaled_floats = 4;
+        std::int32_t type = gex_vertex_coord | gex_vertex_radius;
+        if (b.id != quf::id::spheres) {
+            const std::uint8_t flags = quf::vertex_flags_of(b.id);
+            if (flags != static_cast<std::uint8_t>(vertex_flags_)) {
+                say("Warning : gex_q2fRead - vertices of incorrect type 0x%x (0x%x), skipping them.\n", flags,
+                    static_cast<unsigned>(static_cast<std::uint8_t>(vertex_flags_)));
+                return;
+            }
+            floats = quf::reals_per_vertex(flags);
+            scaled_floats = 3;
+            type = quf::vertex_type_of(flags);
+        }
+        const std::uint32_t count = b.length / (floats * 4);
+        gex_SetGeometryVertexType(geometry_, type);
+        gex_SetGeometryNumVertices(geometry_, static_cast<std::int32_t>(count));
+        q2f_runs runs(s_.file);
+        if (!quf::read_vertex_runs(runs, geometry_, count, floats, scaled_floats, s_.file->scale))
+            say("Warning : gex_q2fRead - failed to read in all the vertices.\n");
+    }
+
+    void read_connections(std::uint32_t indices, std::uint32_t length) {
+        q2f_runs runs(s_.file);
+        if (!quf::read_connection_runs(runs, geometry_, length / (indices * 4), indices))
+            say("Warning : gex_q2fRead - failed to read in all the connections.\n");
+    }
+
+    void read_string(const block& b, quf::q2f_leaf& body) {
+        if (text_) {
+            say("Warning : gex_q2fRead - string already defined, skipping.\n");
+            return;
+        }
+        if (!read_reals(b, body, position_, 3)) return;
+        const std::uint32_t characters = b.length - 12;
+        std::unique_ptr<char[]> text(new (std::nothrow) char[std::size_t{characters} + 1]);
+        if (!text) {
+            say("Error : gex_q2fRead - failed to allocate memory.\n");
+            return;
+        }
+        body.bytes(text.get(), characters);
+        text[characters] = '\0';
+        text_ = std::move(text);
+    }
+
+    std::uint16_t block_id_;
+    gex_GEOMETRY* geometry_;
+    std::int8_t vertex_flags_;
+    bool vertices_defined_ = false;
+    std::int16_t dice_u_ = 10;
+    std::int16_t dice_v_ = 20;
+    std::unique_ptr<char[]> text_;
+    float position_[3] = {0, 0, 0};
+    float text_scale_[3] = {1, 1, 1};
+    float orientation_[3] = {0, 0, 0};
+};
+
+// ---- PATCH, LOD, OBJECT
+
+// Creates a LOD or geogroup when its first child arrives: unnamed ones are
+// plain nodes, named ones the file's local items of the older cache.
+template <class Node>
+Node* create_named(const char* name, Node* (*make)(), int (*lookup)(const char*, int, Node**), const char* kind,
+                   const char* type) {
+    Node* node = nullptr;
+    if (!name[0]) {
+        node = make();
+    } else if (lookup(name, older::gex_lookup_define | older::gex_lookup_loader, &node)) {
+        say("Warning : gex_q2fRead - %s \"%s\", has already been defined.\n", kind, name);
+    }
+    if (!node) say("gex_q2fRead failed to create %s.\n", type);
+    return node;
+}
+
+class patch_visitor final : public q2f_visitor {
+public:
+    patch_visitor(parse_state& s, const surface& inherited) : q2f_visitor(s, "PATCH"), surface_(inherited) {}
+
+    flow on_block(quf::source&, const block& b, context, action what) override {
+        if (what == action::ignore) return flow::next;
+        if (read_surface(s_, b, surface_, name_)) return flow::next;
+        if (!quf::context_of(b.id)) return flow::next;
+        if (!geogroup_) {
+            geogroup_ = create_named<gex_GEOGROUP>(name_, gex_NewGeogroup, older::gex_LookupPatch, "patch", "gex_GEOGROUP");
+            if (!geogroup_) return flow::stop;
+        }
+        gex_GEOMETRY* geometry = gex_NewGeometry();
+        if (!geometry) {
+            say("gex_q2fRead failed to create gex_GEOMETRY.\n");
+            return flow::next;
+        }
+        gex_SetGeometryGeoType(geometry, geo_type_of(b.id));
+        geometry_visitor v(s_, b.id, geometry, surface_.vertex);
+        v.read(b);
+        gex_FlushGeometry(geometry);
+        gex_AddGeometryToGeogroup(geogroup_, geometry);
+        return flow::next;
+    }
+
+    void read(const block& b, gex_LOD* lod) {
+        walk(context::patch, b);
+        if (!geogroup_) return;
+        gex_SetGeogroupFrontMaterial(geogroup_, surface_.front);
+        gex_SetGeogroupBackMaterial(geogroup_, surface_.back);
+        if (surface_.lock == 1)
+            gex_SetGeogroupMaterialLockOn(geogroup_);
+        else
+            gex_SetGeogroupMaterialLockOff(geogroup_);
+        gex_FlushGeogroup(geogroup_);
+        gex_AddGeogroupToLod(lod, geogroup_);
+    }
+
+private:
+    surface surface_;  // a copy: nothing set here leaks to sibling patches
+    char name_[name_size] = {};
+    gex_GEOGROUP* geogroup_ = nullptr;
+};
+
+class lod_visitor final : public q2f_visitor {
+public:
+    lod_visitor(parse_state& s, const surface& inherited) : q2f_visitor(s, "LOD"), surface_(inherited) {}
+
+    flow on_block(quf::source&, const block& b, context, action what) override {
+        if (what == action::ignore) return flow::next;
+        quf::q2f_leaf body = leaf(b);
+        switch (b.id) {
+        case quf::id::name: body.name(name_, name_size); break;
+        case quf::id::distance: has_distance_ = read_reals(b, body, distance_, 2) || has_distance_; break;
+        case quf::id::reference: has_reference_ = read_reals(b, body, hot_spot_, 3) || has_reference_; break;
+        case quf::id::patch:
+            if (!lod_) {
+                lod_ = create_named<gex_LOD>(name_, gex_NewLod, older::gex_LookupLod, "lod", "gex_LOD");
+                if (!lod_) return flow::stop;
+            }
+            {
+                patch_visitor v(s_, surface_);
+                v.read(b, lod_);
+            }
+            break;
+        default: break;
+        }
+        return flow::next;
+    }
+
+    void read(const block& b, gex_OBJECT* object, int& counter) {
+        walk(context::lod, b);
+        if (!lod_) return;
+        if (has_distance_) {
+            float in = scaled(s_, distance_[0]);
+            float out = scaled(s_, distance_[1]);
+            if (in < 0.0f) in = FLT_MAX;
+            if (out < 0.0f) out = FLT_MAX;
+            gex_SetObjectLodRange(object, counter, in);
+            gex_SetObjectLodRange(object, counter + 1, out);
+        }
+        if (has_reference_)
+            gex_SetObjectLodHotSpot(object, scaled(s_, hot_spot_[0]), scaled(s_, hot_spot_[1]), scaled(s_, hot_spot_[2]));
+        gex_AddLodToObject(object, lod_);
+        gex_FlushLod(lod_);
+        ++counter;
+    }
+
+private:
+    const surface& surface_;
+    char name_[name_size] = {};
+    gex_LOD* lod_ = nullptr;
+    float distance_[2] = {0, 0};
+    float hot_spot_[3] = {0, 0, 0};
+    bool has_distance_ = false;
+    bool has_reference_ = false;
+};
+
+class object_visitor final : public q2f_visitor {
+public:
+    object_visitor(parse_state& s, gex_OBJECT* object) : q2f_visitor(s, "OBJECT"), object_(object) {}
+
+    flow on_block(quf::source&, const block& b, context, action what) override {
+        if (what == action::ignore) return flow::next;
+        char unused_name[name_size];
+        if (read_surface(s_, b, surface_, unused_name)) return flow::next;
+        if (b.id == quf::id::lod) {
+            lod_visitor v(s_, surface_);
+            v.read(b, object_, counter_);
+        } else if (b.id == quf::id::patch) {
+            if (!implicit_lod_) {
+                implicit_lod_ = gex_NewLod();
+                if (!implicit_lod_) {
+                    say("gex_q2fRead failed to create gex_LOD.\n");
+                    return flow::stop;
+                }
+                gex_AddLodToObject(object_, implicit_lod_);
+                gex_InvalidateObjectLodRanges(object_);
+                ++counter_;
+            }
+            patch_visitor v(s_, surface_);
+            v.read(b, implicit_lod_);
+        }
+        return flow::next;
+    }
+
+    gex_OBJECT* read(const block& b) {
+        walk(context::object, b);
+        if (implicit_lod_) gex_FlushLod(implicit_lod_);
+        gex_SetObjectLodFadeRange(object_, 0.0f);
+        gex_FlushObject(object_);
+        return object_;
+    }
+
+private:
+    gex_OBJECT* object_;
+    surface surface_;
+    gex_LOD* implicit_lod_ = nullptr;
+    int counter_ = 0;
+};
+
+// ---- HEADER and the top level
+
+class header_visitor final : public q2f_visitor {
+public:
+    explicit header_visitor(parse_state& s) : q2f_visitor(s, "HEADER") {}
+
+    flow on_block(quf::source&, const block& b, context, action what) override {
+        if (what == action::ignore) return flow::next;
+        quf::q2f_leaf body = leaf(b);
+        switch (b.id) {
+        case quf::id::scale: {
+            const float v = body.f32();
+            if (body.is_short()) return fail_short(b);
+            s_.file->scale = v;
+            break;
+        }
+        case quf::id::precision:
+            s_.file->precision = body.i8();
+            if (body.is_short()) return fail_short(b);
+            if (s_.file->precision != 0) return fail("Error : gex_q2fRead - cannot process double-precision files.\n", 0);
+            break;
+        case quf::id::unit: {
+            const std::int8_t unit = body.i8();
+            if (body.is_short()) return fail_short(b);
+            if (unit == static_cast<std::int8_t>(quf::unit_code::inch))
+                factor_ = inch;
+            else if (unit == static_cast<std::int8_t>(quf::unit_code::mm))
+                factor_ = millimetre;
+            else
+                return fail("Error : gex_q2fRead - unrecognized units value 0x%x.\n", unit);
+            break;
+        }
+        default: break;
+        }
+        return flow::next;
+    }
+
+    bool read(const block& b) {
+        walk(context::header, b);
+        if (failed_ || s_.file->error) return false;
+        s_.file->scale *= factor_;
+        return true;
+    }
+
+private:
+    flow fail(const char* message, int value) {
+        say(message, value);
+        failed_ = true;
+        s_.file->error = 1;
+        return flow::stop;
+    }
+    flow fail_short(const block& b) { return fail("Error : gex_q2fRead - block id 0x%x too short for its data.\n", b.id); }
+
+    float factor_ = inch;
+    bool failed_ = false;
+};
+
+class file_visitor final : public q2f_visitor {
+public:
+    explicit file_visitor(parse_state& s) : q2f_visitor(s, "main section") {}
+
+    flow on_block(quf::source&, const block& b, context, action what) override {
+        if (what == action::ignore) return flow::next;
+        switch (b.id) {
+        case quf::id::header: {
+            header_visitor v(s_);
+            if (!v.read(b)) {
+                header_failed_ = true;
+                return flow::stop;
+            }
+            break;
+        }
+        case quf::id::texture: texture_visitor(s_).read(b); break;
+        case quf::id::material: material_visitor(s_).read(b); break;
+        case quf::id::ramp: ramp_visitor(s_).read(b); break;
+        case quf::id::object: {
+            gex_OBJECT* object = gex_NewObject();
+            if (!object) {
+                say("gex_q2fRead failed to create gex_OBJECT.\n");
+                result_ = nullptr;
+                break;
+            }
+            result_ = object_visitor(s_, object).read(b);
+            break;
+        }
+        default: break;
+        }
+        return flow::next;
+    }
+
+    gex_node* result() const { return header_failed_ ? nullptr : result_; }
+
+private:
+    gex_OBJECT* result_ = nullptr;
+    bool header_failed_ = false;
+};
+
+}  // namespace
+
+gex_node* gex_q2fRead(const char* path) {
+    if (!path) {
+        say("Error : gex_q2fRead - no file to open.\n");
+        return nullptr;
+    }
+    if (!q2f::open(record, path, record_buffer, 1)) {
+        say("Error : gex_q2fRead failed to open file %s.\n", path);
+        return nullptr;
+    }
+    struct closer {
+        ~closer() { q2f::close(record); }
+    } close_at_end;
+    quf::q2f_source source(&record);
+    if (!quf::check_magic(source, quf::magic)) {
+        say("Error : gex_q2fRead - %s is not a valid q2f file.\n", path);
+        return nullptr;
+    }
+    record.error = 0;
+    record.scale = 1.0f;
+    record.precision = 0;
+    parse_state s{&record, &source};
+    file_visitor v(s);
+    if (quf::walk_file(source, who, v) == quf::walk_status::end_of_data)
+        say("Warning : gex_q2fRead - %s ends before its TRAILER.\n", path);
+    return v.result();
+}
