@@ -510,6 +510,8 @@ TEST_P(OlderGeometry, SpecialsAreStringsAndHotSpotsComeOnlyFromReferences) {
                              .leaf(id::name, str("l"))
                              .leaf(id::special, str("ls"))
                              .begin(id::patch)
+                             .leaf(id::name, str("p"))
+                             .leaf(id::special, str("ps"))
                              .begin(id::pmesh)
                              .leaf(id::vertex_first, reals({0, 0, 0}))
                              .leaf(id::strip_list, body().u8(3).i32(0).i32(0).i32(0))
@@ -524,10 +526,8 @@ TEST_P(OlderGeometry, SpecialsAreStringsAndHotSpotsComeOnlyFromReferences) {
     const std::string printed = messages([&] { o = gex_LoadObject("old", gex_load_normal); });
     EXPECT_EQ(printed, warning("gex_bgfRead got unrecognized block id 0x4e in pmesh."));
     ASSERT_NE(o, nullptr);
-    std::uint32_t length = 99;
-    const void* special = gex_LookupObjectSpecial(o, &length);
-    ASSERT_NE(special, nullptr);
-    EXPECT_STREQ(static_cast<const char*>(special), "obj");
+    EXPECT_STREQ(gex_LookupObjectSpecial(o), "obj");
+    EXPECT_STREQ(gex_LookupGeogroupSpecial(gex_GetLodGeogroup(gex_GetObjectLod(o, 0), 0)), "ps");
     float x = 7, y = 7, z = 7;
     gex_GetObjectLodHotSpot(o, &x, &y, &z);
     EXPECT_EQ((std::vector<float>{x, y, z}), (std::vector<float>{0, 0, 0}));
