@@ -184,8 +184,8 @@ TEST_P(Q2fRead, MalformedFilesGetAMessageAndNoCrash) {
     oversize.insert(oversize.end(), big.begin(), big.end());
     const std::vector<malformed> cases = {
         {"wrong magic", block_writer().magic("XQR-QUF1").trailer().bytes_written(), "is not a valid q2f file", false},
-        {"truncated", truncated, "", false},
-        {"oversize length", oversize, "", false},
+        {"truncated", truncated, "failed to read in all the vertices", true},
+        {"oversize length", oversize, "", true},
         {"bad unit", q2f_file(block_writer().leaf(id::unit, u8(7)).bytes_written(), obj), "units value 0x7", false},
         {"double precision", q2f_file(block_writer().leaf(id::precision, u8(1)).bytes_written(), obj), "double", false},
         {"wrong vertex flags",

@@ -68,9 +68,14 @@ float scaled(const parse_state& s, float v) { return s.file->scale != 1.0f ? v *
 
 void warn_short(const block& b) { gex_Warn(gex_warn_warn, "gex_bgfRead got block id 0x%x too short for its data.", b.id); }
 
-// Reads a SPECIAL block; false after the allocation warning.
+// Reads a SPECIAL block; false after the allocation warning. One that the
+// end of the file cuts short ends the read and is not handed on.
 bool read_special(const parse_state& s, const block& b, special_data& out) {
     out.reset();
+    if (b.cut_by_end_of_file()) {
+        s.file->error = 1;
+        return true;
+    }
     out.bytes.reset(new (std::nothrow) unsigned char[std::size_t{b.length} + 1]);
     if (!out.bytes) {
         gex_Warn(gex_warn_warn, "gex_bgfRead failed to allocate memory for special.");
@@ -108,10 +113,6 @@ public:
     }
     void on_bad_header(std::uint16_t word) override {
         gex_Warn(gex_warn_warn, "gex_bgfRead got unrecognised block header 0x%x.", word);
-    }
-    void on_overrun(const block& b, std::uint64_t) override {
-        gex_Warn(gex_warn_warn, "gex_bgfRead got block id 0x%x running past the end of its %s.", b.id,
-                 place_);
     }
 
 protected:
@@ -345,6 +346,12 @@ private:
             gex_Warn(gex_warn_warn, "gex_bgfRead got an invalid number of indices for strip list.");
             return;
         }
+        if (b.cut_by_end_of_file()) {
+            // Not sized beyond what the file holds: the strip cannot arrive whole.
+            s_.file->error = 1;
+            gex_Warn(gex_warn_warn, "gex_bgfRead failed to read in all the connections.");
+            return;
+        }
         quf::bf_runs runs(s_.file);
         switch (quf::read_strip(runs, geometry_, static_cast<std::uint32_t>(n), static_cast<std::int32_t>(primitives),
                                 kind)) {
@@ -370,6 +377,10 @@ private:
             return;
         }
         std::memcpy(position_, position, sizeof position);
+        if (b.cut_by_end_of_file()) {
+            s_.file->error = 1;
+            return;
+        }
         const std::uint32_t characters = b.length - 12;
         std::unique_ptr<char[]> text(new (std::nothrow) char[std::size_t{characters} + 1]);
         if (!text) {

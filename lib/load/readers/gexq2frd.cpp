@@ -86,9 +86,6 @@ public:
         say("Warning : gex_q2fRead - unrecognized block id 0x%x in %s.\n", b.id, place_);
     }
     void on_bad_header(std::uint16_t word) override { say("Error : gex_q2fRead - unrecognised block header 0x%x.\n", word); }
-    void on_overrun(const block& b, std::uint64_t) override {
-        say("Error : gex_q2fRead - block id 0x%x runs past the end of its %s.\n", b.id, place_);
-    }
 
 protected:
     quf::walk_status walk(context where, const block& b) { return quf::walk_container(*s_.source, who, where, b, *this); }
@@ -144,6 +141,11 @@ public:
         case quf::id::name: body.name(name_, name_size); break;
         case quf::id::scope: scope_ = body.i8(); break;
         case quf::id::map:
+            // A name cut short by the end of the file ends the read.
+            if (b.cut_by_end_of_file()) {
+                s_.file->error = 1;
+                break;
+            }
             map_.reset(new (std::nothrow) char[std::size_t{b.length} + 1]);
             if (!map_) {
                 say("Error : gex_q2fRead - failed to allocate memory.\n");
@@ -459,6 +461,10 @@ private:
             return;
         }
         if (!read_reals(b, body, position_, 3)) return;
+        if (b.cut_by_end_of_file()) {
+            s_.file->error = 1;
+            return;
+        }
         const std::uint32_t characters = b.length - 12;
         std::unique_ptr<char[]> text(new (std::nothrow) char[std::size_t{characters} + 1]);
         if (!text) {
