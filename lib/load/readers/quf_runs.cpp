@@ -23,7 +23,7 @@ bool bf_runs::read_words(std::int32_t* dest, std::uint32_t count) { return bfRea
 
 namespace {
 
-constexpr bool word_aligned(const unsigned char* p) {
+bool word_aligned(const unsigned char* p) {
     return reinterpret_cast<std::uintptr_t>(p) % alignof(std::uint32_t) == 0;
 }
 
