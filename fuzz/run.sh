@@ -21,13 +21,8 @@ mkdir -p "$work/corpus" "$work/artifacts"
 declare -A pids
 for t in "${targets[@]}"; do
   mkdir -p "$work/corpus/$t" "$work/artifacts/$t"
-  flags=()
-  leaks=1
-  # An input that ends early through the exit path leaves its scene lists
-  # behind, as the program's exit would.
-  if [ "$t" = link ]; then flags+=(-detect_leaks=0); leaks=0; fi
-  ASAN_OPTIONS=detect_leaks=$leaks "$build/fuzz/fuzz_$t" "$work/corpus/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -close_fd_mask=3 -artifact_prefix="$work/artifacts/$t/" "${flags[@]}" >"$work/$t.log" 2>&1 &
+  "$build/fuzz/fuzz_$t" "$work/corpus/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -close_fd_mask=3 -artifact_prefix="$work/artifacts/$t/" >"$work/$t.log" 2>&1 &
   pids[$t]=$!
 done
 
@@ -46,7 +41,7 @@ if [ ${#failed[@]} -gt 0 ]; then
     for a in "$work/artifacts/$t"/*; do
       [ -f "$a" ] || continue
       echo "-- rerun of $a"
-      ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_$t" "$a" 2>&1 | tail -n 40 || true
+      "$build/fuzz/fuzz_$t" "$a" 2>&1 | tail -n 40 || true
     done
   done
   exit 1

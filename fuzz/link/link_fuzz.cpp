@@ -11,6 +11,7 @@
 #include "lib/core/library_globals.h"
 #include "lib/core/library_queries.h"
 #include "lib/core/node_init.h"
+#include "lib/core/node_lists.h"
 #include "lib/core/node_registry.h"
 #include "lib/core/properties.h"
 #include "lib/core/scene.h"
@@ -93,7 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         drive_host();
     } catch (const expected_exit&) {
     }
-    // Nodes left by an input that ended early go without telling the board.
+    // What an input that ended early left goes without telling the board.
+    for (gex_superlist* list : {&the_scene.zones, &the_scene.views, &the_scene.dcss, &the_scene.lights})
+        clear_superlist(list);
     for (gex_node* node : gex::registered_nodes()) {
         gex::unregister_node(node);
         delete node;
