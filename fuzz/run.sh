@@ -3,7 +3,7 @@
 # a short fixed time, all at once. A crash, a sanitizer report, a leak or a
 # hang (an input running longer than the per-input limit) fails the run.
 # Installs nothing: clang and its libFuzzer runtime must be present.
-#   fuzz/run.sh [build dir] [seconds per target]
+#   fuzz/run.sh [build dir] [seconds per target]   (JOBS: parallel build jobs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-fuzz}
@@ -11,7 +11,7 @@ seconds=${2:-15}
 targets=(bgf bmf q2f tqm bsl raw_texels tga sgi link)
 
 cmake -S . -B "$build" -DGEX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_seeds "${targets[@]/#/fuzz_}"
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target fuzz_seeds "${targets[@]/#/fuzz_}"
 
 work="$build/fuzz-run"
 rm -rf "$work"
