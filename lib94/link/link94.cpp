@@ -202,11 +202,11 @@ int hyl_transmit(int action, const void* data, int size, int convert) {
         link_state.ack = 0;
     }
     ++link_state.sends;
+    // Every request is built field by field in wire order, so `convert` has
+    // nothing left to reorder.
+    (void)convert;
     put_int32(send_buffer, action);
-    if (convert && !link_state.little_endian)
-        put_struct32(send_buffer + 4, data, static_cast<std::size_t>(size));
-    else if (size > 0)
-        std::memcpy(send_buffer + 4, data, static_cast<std::size_t>(size));
+    if (size > 0) std::memcpy(send_buffer + 4, data, static_cast<std::size_t>(size));
     handle_iserver_stuff();
     if (link_state.word_port) {
         // Edition L: the action tag alone, then the data with the length word.

@@ -195,7 +195,13 @@ struct s_gex94geogroup : s_gex94node {
 };
 typedef s_gex94geogroup gex_GEOGROUP;
 
+// Frees a geometry's vertex and connection block chains and clears both links.
+struct s_gex94geometry;
+void free_geometry_blocks(s_gex94geometry* geometry);
+
 struct s_gex94geometry : s_gex94node {
+    ~s_gex94geometry() override { free_geometry_blocks(this); }
+
     std::int32_t geometry_type = 0;
     s_gex94geogroup* parent = nullptr;       // H
     s_gex94connblock* connections = nullptr;  // R: first connection block, owned
