@@ -106,7 +106,9 @@ TEST_P(Boot94, TheWholeStartMatchesByteForByte) {
 
 TEST_P(Boot94, TheStartUpTextOfTheExample) {
     const std::string config = "x~/device~150~/tranny~" + dir.file("t.btl", "boot") + "~y";
+    testing::internal::CaptureStdout();
     EXPECT_EQ(ghost_gex_init(config.c_str()), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(session.board().startup_text(), "/device|150|y|\n");
     EXPECT_STREQ(tranny_name, (dir / "t.btl").c_str());
     EXPECT_STREQ(i860_name, "NULL");
@@ -236,7 +238,9 @@ TEST(StartUpText94, ALongConfigurationIsCutAndTheTextStaysBounded) {
     std::string config = "x";
     for (int i = 0; i < 30; ++i) config += "~word" + std::to_string(i) + std::string(10, 'a');
     config += "~/device~150";
+    testing::internal::CaptureStdout();
     EXPECT_EQ(ghost_gex_init(config.c_str()), 1);
+    testing::internal::GetCapturedStdout();
     EXPECT_LT(session.board().startup_text().size(), 256u);
     EXPECT_EQ(session.board().startup_text().back(), '\n');
 }
