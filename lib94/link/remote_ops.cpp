@@ -5,6 +5,7 @@
 
 #include "lib94/link/link94.h"
 #include "lib94/nodes/library_state.h"
+#include "lib94/nodes/node_creation.h"
 #include "lib94/nodes/node_image.h"
 #include "lib94/nodes/node_lists.h"
 
@@ -80,13 +81,13 @@ void hide_object(gex_node* node) {
             for (gex_list* ge = group->geometry_list.head; ge; ge = ge->next) {
                 auto* geometry = static_cast<gex_GEOMETRY*>(ge->item);
                 if (!geometry) continue;
-                delete geometry;  // its block chains go with it
+                release_node(geometry);  // its block chains go with it
             }
             clear_superlist(&group->geometry_list);
-            delete group;
+            release_node(group);
         }
         clear_superlist(&lod->geogroup_list);
-        delete lod;
+        release_node(lod);
     }
     clear_superlist(&object->lod_list);
     node->hidden = 1;

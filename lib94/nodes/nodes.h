@@ -54,7 +54,13 @@ struct s_gexlist {
 };
 typedef s_gexlist gex_list;
 
+// Owns its entries: a list that goes away frees them (never the items).
 struct s_gexsuperlist {
+    s_gexsuperlist() = default;
+    ~s_gexsuperlist();
+    s_gexsuperlist(const s_gexsuperlist&) = delete;
+    s_gexsuperlist& operator=(const s_gexsuperlist&) = delete;
+
     gex_node* gexnode = nullptr;  // the owner; none for host-only lists
     gex_list* last_accessed = nullptr;
     gex_list* head = nullptr;

@@ -244,3 +244,21 @@ TEST(StartUpText94, ALongConfigurationIsCutAndTheTextStaysBounded) {
     EXPECT_LT(session.board().startup_text().size(), 256u);
     EXPECT_EQ(session.board().startup_text().back(), '\n');
 }
+
+TEST(DefaultBoard94, AnEmptyBasePortGetsABoardOfTheDialect) {
+    test94::Session94 session{Edition::N};
+    board::install_earlier_default_board(board::Edition94::N, 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ghost_gex_init("x~/device~2a0~/n_860s~1~hello"), 1);
+    testing::internal::GetCapturedStdout();
+    board::EarlierBoard* b = board::earlier_default_board(0x2a0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->startup_text(), "/device|2a0|/n_860s|1|hello|\n");
+    EXPECT_EQ(b->iserver_exchanges().size(), 3u);
+    EXPECT_EQ(link_state.isactions, 3);
+    auto* zone = test94::make<gex_ZONE>(gex94_type_zone);
+    EXPECT_NE(b->twin(zone->remote), nullptr);
+    EXPECT_EQ(b->violations(), std::vector<std::string>{});
+    free_node(zone);
+    board::remove_default_boards();
+}

@@ -58,6 +58,7 @@ public:
         gex94::link_state.word_port = gex94::uses_word_port(e) ? 1 : 0;
     }
     ~Session94() {
+        gex94::release_all_nodes();
         station_.reset();
         reset_all();
     }
