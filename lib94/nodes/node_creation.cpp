@@ -81,6 +81,23 @@ bool take_reference_drop(gex_node* node) {
     return true;
 }
 
+void drop_reference(gex_node* node) {
+    if (node) --node->ref_count;
+}
+
+int delete_node(gex_node* node, const char* null_message, void (*drop)(gex_node* node)) {
+    if (!gex_ok_flag) return -1;
+    if (!node) {
+        gex_latch_error("%s", null_message);
+        return -1;
+    }
+    if (node->hidden) node->unhide(node);
+    if (drop && take_reference_drop(node)) drop(node);
+    if (node->type_check == gex94_type_texmap) std::vector<std::uint32_t>().swap(static_cast<gex_TEXMAP*>(node)->texels);
+    if (node->type_check == gex94_type_nameentry) std::string().swap(static_cast<gex_NAMEENTRY*>(node)->name);
+    return free_node(node);
+}
+
 gex_node* new_node(int size, gex94_TYPE type, gex_node_init init) {
     if (size != node_size(type)) return nullptr;
     gex_node* node = allocate(type);

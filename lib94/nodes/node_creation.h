@@ -29,6 +29,16 @@ void remove_item(gex_superlist* list, gex_node* node);
 // are dropped then, and never again.
 bool take_reference_drop(gex_node* node);
 
+// One counted reference less on `node`, when there is one.
+void drop_reference(gex_node* node);
+
+// The common form of every gex_DeleteX: nothing while the library is not OK
+// (result -1); a NULL node latches `null_message` (-1); otherwise the node is
+// unhidden if hidden, `drop` drops the references it holds (on the first
+// delete only: a node kept by other references may be deleted again), the
+// buffers it owns are freed, and free_node's result is returned.
+int delete_node(gex_node* node, const char* null_message, void (*drop)(gex_node* node));
+
 // Live nodes by host id: the numbers that messages print stand for these.
 gex_node* node_from_id(std::uint32_t host_id);
 std::size_t live_node_count();

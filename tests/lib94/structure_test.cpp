@@ -180,3 +180,32 @@ TEST_P(Structure94, HidingAnObjectReleasesItsHostGeometryOnly) {
     gex_log_level = 0;
     EXPECT_EQ(object->hidden, 1);
 }
+
+TEST_P(Structure94, ARepeatedDeleteDropsTheHeldReferencesOnce) {
+    auto* instance = make<gex_INSTANCE>(gex94_type_instance);
+    auto* object = make<gex_OBJECT>(gex94_type_object);
+    auto* texmap = make<gex_TEXMAP>(gex94_type_texmap);
+    texmap->texels.assign(64, 5);
+    instance->object = object;
+    ++object->ref_count;
+    add_item(&the_scene.zone_list, instance);  // keeps the instance alive
+    const auto drop = [](gex_node* n) { drop_reference(static_cast<gex_INSTANCE*>(n)->object); };
+    EXPECT_EQ(delete_node(instance, "Attempt to Delete NULL instance\n", drop), 1);
+    EXPECT_EQ(delete_node(instance, "Attempt to Delete NULL instance\n", drop), 1);
+    EXPECT_EQ(object->ref_count, 0);
+    ++texmap->ref_count;
+    EXPECT_EQ(delete_node(texmap, "Attempt to delete NULL texmap\n", nullptr), 1);
+    EXPECT_TRUE(texmap->texels.empty());  // freed even though the node stays
+
+    remove_item(&the_scene.zone_list, instance);
+    EXPECT_EQ(delete_node(instance, "Attempt to Delete NULL instance\n", drop), 0);
+    EXPECT_EQ(delete_node(object, "Attempt to delete NULL object\n", nullptr), 0);
+    EXPECT_EQ(session.board().twin_count(), 1u);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(delete_node(nullptr, "Attempt to Delete NULL instance\n", drop), -1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(gex_status_text, "Attempt to Delete NULL instance\n");
+    EXPECT_EQ(delete_node(texmap, "x", nullptr), -1);  // not OK: nothing happens
+    EXPECT_EQ(texmap->ref_count, 1);
+}
