@@ -95,4 +95,13 @@ protected:
     std::unique_ptr<board::renderer::RendererStation> station_;
 };
 
+// The same with the board booted before each test.
+class BootedTest : public CmdifTest {
+protected:
+    void SetUp() override {
+        CmdifTest::SetUp();
+        boot();
+    }
+};
+
 }  // namespace cmdif_test

@@ -12,12 +12,8 @@ using board::renderer::InjectAt;
 using board::renderer::ReplyFault;
 namespace iserver = board::iserver;
 
-class PacketTest : public CmdifTest {
+class PacketTest : public BootedTest {
 protected:
-    void SetUp() override {
-        CmdifTest::SetUp();
-        boot();
-    }
 
     // The host's reply to one request served with a buffer of `capacity` bytes.
     Bytes serve(const Bytes& request, std::size_t capacity = 2048) {
