@@ -635,7 +635,8 @@ std::vector<std::uint32_t> RendererBoard::answer(const Message& m) {
                 violation("more texels than texture " + std::to_string(it->first) + " holds");
             into = &it->second.texels;
         }
-        for (std::uint32_t i = 0; i < n; ++i) into->push_back(m.word(2 + i));
+        if (keep_messages_)
+            for (std::uint32_t i = 0; i < n; ++i) into->push_back(m.word(2 + i));
         return {code, n};
     }
     case 30:

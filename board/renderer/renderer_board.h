@@ -94,6 +94,7 @@ public:
     const std::vector<Exchange>& exchanges() const { return exchanges_; }
     const std::vector<std::string>& violations() const { return violations_; }
     const Twin& twin() const { return twin_; }
+    // Off: messages and texel contents are not kept (long benchmark runs).
     void set_keep_messages(bool keep) { keep_messages_ = keep; }
 
     // ---- What the board sent ----
