@@ -240,8 +240,6 @@ void RendererBoard::take_iserver_reply(const Packet& packet) {
     if (packet.destination != it->request.channel)
         violation("host-server reply to " + std::to_string(packet.destination) + " for a request of process " +
                   std::to_string(it->request.channel));
-    const int expected = iserver::expected_reply_size(it->request.bytes, packet.payload);
-    (void)expected;
     if (phase_ == Phase::startup) next_startup_request();
 }
 
