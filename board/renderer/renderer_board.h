@@ -145,7 +145,9 @@ private:
     void send_ack();
     void emit_message(const Bytes& payload, InjectAt before, InjectAt inside, int code,
                       std::optional<ReplyFault> fault = std::nullopt);
-    void emit_packet(std::uint16_t length, std::uint8_t type, const Bytes& payload, int destination);
+    void emit_packet(std::size_t length, int destination, int source, std::uint8_t type, const Bytes& payload);
+    void to_host(const Bytes& bytes);
+    void clear_framing();
     void emit_request(IserverRequest request);
     void send_injections(InjectAt at);
     void next_startup_request();
