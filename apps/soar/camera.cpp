@@ -16,6 +16,7 @@
 #include "lib/core/properties.h"
 #include "lib/link/gex_host.h"
 #include "lib/link/ghost_requests.h"
+#include "platform/c_file.h"
 #include "platform/exit.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -253,11 +254,6 @@ void replay_event(CameraState& c) {
     }
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 }  // namespace
 
 gex_DCS* camera_dcs(gex_VIEW* view) {
@@ -430,7 +426,7 @@ void fraggy_thing(gex_MATRIX matrix, std::int32_t knot, float t, std::int32_t co
 
 void read_fraggy(const char* file) {
     CameraState& c = cam();
-    File f(file ? std::fopen(file, "r") : nullptr);
+    platform::CFile f = platform::open_file(file, "r");
     c.fraggy.assign(fraggy_capacity, {});
     if (!f) {
         std::printf("couldnt open fraggy file\n");
@@ -453,7 +449,7 @@ void read_fraggy(const char* file) {
 void dump_friggy_output() {
     CameraState& c = cam();
     if (!c.friggy.empty()) {
-        if (File f{std::fopen("lastrun.spl", "w")}) {
+        if (platform::CFile f = platform::open_file("lastrun.spl", "w")) {
             std::fprintf(f.get(), "%d\n", c.friggy_ix);
             for (std::int32_t i = 0; i < c.friggy_ix; ++i) {
                 const friggy_location& p = c.friggy[static_cast<std::size_t>(i)];
@@ -462,7 +458,7 @@ void dump_friggy_output() {
         }
     }
     if (!c.fraggy.empty()) {
-        if (File f{std::fopen("lastrun.sfx", "w")}) {
+        if (platform::CFile f = platform::open_file("lastrun.sfx", "w")) {
             std::fprintf(f.get(), "%d\n", c.fraggy_ix);
             for (std::int32_t i = 0; i < c.fraggy_ix; ++i) {
                 const fraggy_location& e = c.fraggy[static_cast<std::size_t>(i)];
