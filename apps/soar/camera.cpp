@@ -102,8 +102,8 @@ int read_mouse(CameraState& c) {
     std::int32_t x = 0, y = 0, buttons = 0;
     if (!mouseState(&x, &y, &buttons)) return 0;
     // Whole steps of 8 mouse units.
-    c.yaw_velocity -= static_cast<float>((x >> 3) - (c.mouse_x >> 3)) / 12.0f;
-    c.pitch_velocity += static_cast<float>((y >> 3) - (c.mouse_y >> 3)) / 6.0f;
+    c.yaw_velocity = static_cast<float>(c.yaw_velocity - ((x >> 3) - (c.mouse_x >> 3)) / 12.0);
+    c.pitch_velocity = static_cast<float>(c.pitch_velocity + ((y >> 3) - (c.mouse_y >> 3)) / 6.0);
     int pick = 0;
     if (buttons != c.mouse_buttons && buttons != 0) pick = (buttons & 1) ? '@' : '#';
     c.mouse_x = x;
@@ -292,9 +292,9 @@ void camera_move_kbd(gex_VIEW* view, const char*, const char*, float) {
     }
     gex_DCS* head = moved_dcs(view);
 
-    float t_ev = c.spline_time - 0.0001f;
+    float t_ev = static_cast<float>(c.spline_time - 0.0001);
     const std::int32_t knot_ev = c.friggy_ix + 1;
-    c.spline_time += 0.0099f;
+    c.spline_time = static_cast<float>(c.spline_time + 0.0099);
     record_pose(c);
 
     // One pick a frame: a pick key wins over a button pressed in the same frame.
