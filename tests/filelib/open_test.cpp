@@ -26,7 +26,9 @@ TEST_P(DetectType, FromTheFirstBytesLeavingTheStreamAfterTheMagic) {
     const detect_case& c = GetParam();
     jrwStream* s = jrwOpenMemory(c.bytes.data(), c.bytes.size(), "d", 0);
     EXPECT_EQ(zefDetectFileType(s), c.type);
-    if (c.type >= 2) EXPECT_EQ(jrwGetc(s), c.next);
+    if (c.type >= 2) {
+        EXPECT_EQ(jrwGetc(s), c.next);
+    }
     jrwClose(s);
 }
 
