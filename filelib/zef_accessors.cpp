@@ -126,27 +126,58 @@ int zefSetMaterialRamp(zefMaterial* m, char* name) {
     replace_text(m->ramp_name, name);
     return 0;
 }
-#define ZEF_MATERIAL_COLOUR(Name, field)                                        \
-    int zefSetMaterial##Name(zefMaterial* m, const float colour[4]) {           \
-        if (missing(m, "zefSetMaterial" #Name, zef_form::B) ||                  \
-            missing(colour, "zefSetMaterial" #Name, zef_form::B))               \
-            return 1;                                                           \
-        copy4(m->field, colour);                                                \
-        return 0;                                                               \
-    }                                                                           \
-    int zefGetMaterial##Name(const zefMaterial* m, float colour[4]) {           \
-        if (missing(m, "zefGetMaterial" #Name, zef_form::B) ||                  \
-            missing(colour, "zefGetMaterial" #Name, zef_form::B))               \
-            return 1;                                                           \
-        copy4(colour, m->field);                                                \
-        return 0;                                                               \
-    }
-ZEF_MATERIAL_COLOUR(Ambient, ambient)
-ZEF_MATERIAL_COLOUR(Diffuse, diffuse)
-ZEF_MATERIAL_COLOUR(Specular, specular)
-ZEF_MATERIAL_COLOUR(Emissive, emissive)
-ZEF_MATERIAL_COLOUR(Opacity, opacity)
-#undef ZEF_MATERIAL_COLOUR
+namespace {
+
+// A vector field of a record: copied whole in either direction.
+template <class Record, std::size_t N>
+int set_vector(Record* r, float (Record::*field)[N], const float* value, const char* operation, zef_form form) {
+    if (missing(r, operation, form) || missing(value, operation, form)) return 1;
+    std::memcpy(r->*field, value, N * sizeof(float));
+    return 0;
+}
+
+template <class Record, std::size_t N>
+int get_vector(const Record* r, float (Record::*field)[N], float* value, const char* operation, zef_form form) {
+    if (missing(r, operation, form) || missing(value, operation, form)) return 1;
+    std::memcpy(value, r->*field, N * sizeof(float));
+    return 0;
+}
+
+constexpr zef_form B = zef_form::B;
+constexpr zef_form A = zef_form::A;
+
+}  // namespace
+
+int zefSetMaterialAmbient(zefMaterial* m, const float c[4]) {
+    return set_vector(m, &zefMaterial::ambient, c, "zefSetMaterialAmbient", B);
+}
+int zefSetMaterialDiffuse(zefMaterial* m, const float c[4]) {
+    return set_vector(m, &zefMaterial::diffuse, c, "zefSetMaterialDiffuse", B);
+}
+int zefSetMaterialSpecular(zefMaterial* m, const float c[4]) {
+    return set_vector(m, &zefMaterial::specular, c, "zefSetMaterialSpecular", B);
+}
+int zefSetMaterialEmissive(zefMaterial* m, const float c[4]) {
+    return set_vector(m, &zefMaterial::emissive, c, "zefSetMaterialEmissive", B);
+}
+int zefSetMaterialOpacity(zefMaterial* m, const float c[4]) {
+    return set_vector(m, &zefMaterial::opacity, c, "zefSetMaterialOpacity", B);
+}
+int zefGetMaterialAmbient(const zefMaterial* m, float c[4]) {
+    return get_vector(m, &zefMaterial::ambient, c, "zefGetMaterialAmbient", B);
+}
+int zefGetMaterialDiffuse(const zefMaterial* m, float c[4]) {
+    return get_vector(m, &zefMaterial::diffuse, c, "zefGetMaterialDiffuse", B);
+}
+int zefGetMaterialSpecular(const zefMaterial* m, float c[4]) {
+    return get_vector(m, &zefMaterial::specular, c, "zefGetMaterialSpecular", B);
+}
+int zefGetMaterialEmissive(const zefMaterial* m, float c[4]) {
+    return get_vector(m, &zefMaterial::emissive, c, "zefGetMaterialEmissive", B);
+}
+int zefGetMaterialOpacity(const zefMaterial* m, float c[4]) {
+    return get_vector(m, &zefMaterial::opacity, c, "zefGetMaterialOpacity", B);
+}
 char* zefGetMaterialName(const zefMaterial* m) {
     return missing(m, "zefGetMaterialName", zef_form::B) ? nullptr : m->name;
 }
@@ -306,27 +337,20 @@ int zefGetLODReference(const zefLOD* l, float point[4]) {
     return l->reference_flag;
 }
 
-#define ZEF_VECTOR_ACCESSORS(Record, Name, field, n)                                            \
-    int zefSet##Name(Record* r, const float value[n]) {                                         \
-        if (missing(r, "zefSet" #Name, zef_form::A) || missing(value, "zefSet" #Name, zef_form::A)) \
-            return 1;                                                                           \
-        std::memcpy(r->field, value, n * sizeof(float));                                        \
-        return 0;                                                                               \
-    }                                                                                           \
-    int zefGet##Name(const Record* r, float value[n]) {                                         \
-        if (missing(r, "zefGet" #Name, zef_form::A) || missing(value, "zefGet" #Name, zef_form::A)) \
-            return 1;                                                                           \
-        std::memcpy(value, r->field, n * sizeof(float));                                        \
-        return 0;                                                                               \
-    }
-ZEF_VECTOR_ACCESSORS(zefVertex, VertexPoint, point, 4)
-ZEF_VECTOR_ACCESSORS(zefVertex, VertexNormal, normal, 4)
-ZEF_VECTOR_ACCESSORS(zefVertex, VertexColour, colour, 4)
-ZEF_VECTOR_ACCESSORS(zefVertex, VertexTexture, texture, 2)
-ZEF_VECTOR_ACCESSORS(zefSphereNode, SphereNodeData, data, 4)
-ZEF_VECTOR_ACCESSORS(zefLineNode, LineNodePoint, point, 4)
-ZEF_VECTOR_ACCESSORS(zefTextNode, TextNodePoint, point, 4)
-#undef ZEF_VECTOR_ACCESSORS
+int zefSetVertexPoint(zefVertex* r, const float v[4]) { return set_vector(r, &zefVertex::point, v, "zefSetVertexPoint", A); }
+int zefGetVertexPoint(const zefVertex* r, float v[4]) { return get_vector(r, &zefVertex::point, v, "zefGetVertexPoint", A); }
+int zefSetVertexNormal(zefVertex* r, const float v[4]) { return set_vector(r, &zefVertex::normal, v, "zefSetVertexNormal", A); }
+int zefGetVertexNormal(const zefVertex* r, float v[4]) { return get_vector(r, &zefVertex::normal, v, "zefGetVertexNormal", A); }
+int zefSetVertexColour(zefVertex* r, const float v[4]) { return set_vector(r, &zefVertex::colour, v, "zefSetVertexColour", A); }
+int zefGetVertexColour(const zefVertex* r, float v[4]) { return get_vector(r, &zefVertex::colour, v, "zefGetVertexColour", A); }
+int zefSetVertexTexture(zefVertex* r, const float v[2]) { return set_vector(r, &zefVertex::texture, v, "zefSetVertexTexture", A); }
+int zefGetVertexTexture(const zefVertex* r, float v[2]) { return get_vector(r, &zefVertex::texture, v, "zefGetVertexTexture", A); }
+int zefSetSphereNodeData(zefSphereNode* r, const float v[4]) { return set_vector(r, &zefSphereNode::data, v, "zefSetSphereNodeData", A); }
+int zefGetSphereNodeData(const zefSphereNode* r, float v[4]) { return get_vector(r, &zefSphereNode::data, v, "zefGetSphereNodeData", A); }
+int zefSetLineNodePoint(zefLineNode* r, const float v[4]) { return set_vector(r, &zefLineNode::point, v, "zefSetLineNodePoint", A); }
+int zefGetLineNodePoint(const zefLineNode* r, float v[4]) { return get_vector(r, &zefLineNode::point, v, "zefGetLineNodePoint", A); }
+int zefSetTextNodePoint(zefTextNode* r, const float v[4]) { return set_vector(r, &zefTextNode::point, v, "zefSetTextNodePoint", A); }
+int zefGetTextNodePoint(const zefTextNode* r, float v[4]) { return get_vector(r, &zefTextNode::point, v, "zefGetTextNodePoint", A); }
 
 int zefSetVertListVerts(zefVertList* c, const std::int32_t verts[3]) {
     if (missing(c, "zefSetVertListVerts", zef_form::A) || missing(verts, "zefSetVertListVerts", zef_form::A)) return 1;

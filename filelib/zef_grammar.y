@@ -24,10 +24,10 @@ void zefByyerror(zef_parse_state* state, const char* message);
 #include "filelib/zef_text_actions.h"
 #include "filelib/zef_tokens.h"
 
-// The parse stack holds at most this many entries; the limits of list
-// lengths in a file follow from it.
-#define YYMAXDEPTH ZEF_PARSE_STACK_DEPTH
-#define YYINITDEPTH ZEF_PARSE_STACK_DEPTH
+// The whole stack from the start, so it never moves; its size bounds the
+// lengths of the file's lists.
+#define YYMAXDEPTH zef_parse_stack_size
+#define YYINITDEPTH zef_parse_stack_size
 }
 
 %define api.pure full

@@ -8,9 +8,10 @@
 
 struct zef_parse_state;
 
-// Parse stack entries; with this depth an object that is the first item of
-// its file holds at most 491 vertices in its first polygon.
-#define ZEF_PARSE_STACK_DEPTH 1001
+// The parser's stack size. The parse is abandoned when it would need the
+// last entry, so 1000 entries are usable: an object that is the first item
+// of its file then holds at most 491 vertices in a polygon.
+inline constexpr int zef_parse_stack_size = 1001;
 
 // A NUL-terminated copy of the string's bytes; the string is freed.
 char* zef_take_text(zefString* string);

@@ -213,6 +213,8 @@ struct malformed_case {
     const char* message;  // expected within what was printed
 };
 
+void PrintTo(const malformed_case& c, std::ostream* os) { *os << c.what; }
+
 test_support::bytes object_with_unknown_after_header(int minor) {
     block_writer w;
     w.magic();

@@ -24,6 +24,8 @@ struct limit_case {
     std::string (*make)(int n);
 };
 
+void PrintTo(const limit_case& c, std::ostream* os) { *os << c.what; }
+
 std::string polygon(int n) { return "OBJECT { PATCH { POLYGON { " + repeat("{1 2 3}", n) + " } } }"; }
 std::string pool(int n) { return "OBJECT { PATCH { PMESH { VERTEX_POOL { " + repeat("{1 2 3}", n) + " } } } }"; }
 std::string connections(int n) {

@@ -11,6 +11,7 @@
 #include "filelib/jrw_stream.h"
 #include "filelib/zef_lexer.h"
 #include "filelib/zef_messages.h"
+#include "filelib/zef_objects.h"
 #include "filelib/zef_strings.h"
 #include "filelib/zef_tokens.h"
 
@@ -77,6 +78,8 @@ struct scan_case {
     std::vector<token> tokens;
 };
 
+void PrintTo(const scan_case& c, std::ostream* os) { *os << c.input; }
+
 class ScannerTokens : public testing::TestWithParam<scan_case> {};
 
 TEST_P(ScannerTokens, LongestMatchWithTheFirstRuleWinningTies) {
@@ -125,6 +128,8 @@ struct escape_case {
     std::string bytes;
     const char* message;  // printed while messages are on
 };
+
+void PrintTo(const escape_case& c, std::ostream* os) { *os << c.input; }
 
 class QuotedEscapes : public testing::TestWithParam<escape_case> {};
 
@@ -194,6 +199,30 @@ TEST(ScannerSkips, BracesCountAndQuotedStringsAreSkippedWhole) {
     t.lexer().skip_to(';');
     t.lexer().skip_to(')');
     EXPECT_EQ(t.all(), (std::vector<token>{name("z")}));
+}
+
+TEST(PmeshConnections, FastReaderTakesTriplesUpToTheClosingBrace) {
+    zefGeometry* pmesh = zefCreatePmesh();
+    {
+        scanner s(" {0 1 2}, {3 4 5} } rest");
+        EXPECT_EQ(s.lexer().read_pmesh_connections(pmesh), 0);
+        EXPECT_EQ(static_cast<zefPmeshData*>(pmesh->data)->connection_count, 2);
+        EXPECT_EQ(static_cast<zefPmeshData*>(pmesh->data)->connection_tail->verts[2], 5);
+        EXPECT_EQ(s.all(), (std::vector<token>{character('}'), name("rest")}));
+    }
+    zefErrorMessagesOn();
+    testing::internal::CaptureStderr();
+    {
+        scanner bad("{0 1 x}");
+        EXPECT_EQ(bad.lexer().read_pmesh_connections(pmesh), 2);
+        scanner open("{0 1 2 3}");
+        EXPECT_EQ(open.lexer().read_pmesh_connections(pmesh), 2);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Couldn't read indices within pmesh correctly\n"
+              "Syntax error reading pmesh connection list (missing '}')\n");
+    zefErrorMessagesOff();
+    zefFreeGeometry(pmesh);
 }
 
 }  // namespace

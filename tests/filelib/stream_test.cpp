@@ -114,6 +114,8 @@ struct split_case {
     const char* extension;
 };
 
+void PrintTo(const split_case& c, std::ostream* os) { *os << c.path; }
+
 class NameSplit : public testing::TestWithParam<split_case> {};
 
 TEST_P(NameSplit, GivesDirectoryBaseAndExtension) {

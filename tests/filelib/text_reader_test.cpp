@@ -23,6 +23,8 @@ struct parse_case {
     const char* message;  // expected within the messages, "" for none at all
 };
 
+void PrintTo(const parse_case& c, std::ostream* os) { *os << c.what; }
+
 class TextParse : public testing::TestWithParam<parse_case> {};
 
 TEST_P(TextParse, GivesItsCodeAndMessage) {
