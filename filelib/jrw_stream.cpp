@@ -116,6 +116,7 @@ int jrwClose(jrwStream* stream) {
 }
 
 int jrwRefill(jrwStream* stream) {
+    if (!stream->buffer) return 0;  // a stream for writing reads nothing
     std::size_t got = 0;
     if (stream->in_memory) {
         std::int64_t available = static_cast<std::int64_t>(stream->memory.size()) - stream->memory_position;

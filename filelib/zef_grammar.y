@@ -162,7 +162,7 @@ void zefByyerror(zef_parse_state* state, const char* message);
 %%
 
 TextFile
-    : Items { state->recovery += yyerrstatus; }
+    : Items { state->recovery = yyerrstatus; }
     ;
 
 Items
@@ -656,17 +656,17 @@ VertexList
 
 Vertex
     : '{' Fnumber Fnumber Fnumber '}'
-        { float n[] = {$2, $3, $4}; zefBuildTextVertex(*state, 3, n); }
+        { float n[] = {$2, $3, $4}; if (!zefBuildTextVertex(*state, 3, n)) ++yyerrstatus; }
     | '{' Fnumber Fnumber Fnumber Fnumber Fnumber '}'
-        { float n[] = {$2, $3, $4, $5, $6}; zefBuildTextVertex(*state, 5, n); }
+        { float n[] = {$2, $3, $4, $5, $6}; if (!zefBuildTextVertex(*state, 5, n)) ++yyerrstatus; }
     | '{' Fnumber Fnumber Fnumber Fnumber Fnumber Fnumber '}'
-        { float n[] = {$2, $3, $4, $5, $6, $7}; zefBuildTextVertex(*state, 6, n); }
+        { float n[] = {$2, $3, $4, $5, $6, $7}; if (!zefBuildTextVertex(*state, 6, n)) ++yyerrstatus; }
     | '{' Fnumber Fnumber Fnumber Fnumber Fnumber Fnumber Fnumber '}'
-        { float n[] = {$2, $3, $4, $5, $6, $7, $8}; zefBuildTextVertex(*state, 7, n); }
+        { float n[] = {$2, $3, $4, $5, $6, $7, $8}; if (!zefBuildTextVertex(*state, 7, n)) ++yyerrstatus; }
     | '{' Fnumber Fnumber Fnumber Fnumber Fnumber Fnumber Fnumber Fnumber '}'
-        { float n[] = {$2, $3, $4, $5, $6, $7, $8, $9}; zefBuildTextVertex(*state, 8, n); }
+        { float n[] = {$2, $3, $4, $5, $6, $7, $8, $9}; if (!zefBuildTextVertex(*state, 8, n)) ++yyerrstatus; }
     | '{' Fnumber Fnumber Fnumber Fnumber Fnumber Fnumber Fnumber Fnumber Fnumber '}'
-        { float n[] = {$2, $3, $4, $5, $6, $7, $8, $9, $10}; zefBuildTextVertex(*state, 9, n); }
+        { float n[] = {$2, $3, $4, $5, $6, $7, $8, $9, $10}; if (!zefBuildTextVertex(*state, 9, n)) ++yyerrstatus; }
     | BogusBraced
     ;
 

@@ -32,11 +32,13 @@ struct zef_parse_state {
     char* valid_token = nullptr;         // keyword text kept for a bogus-input message
     int vertex_size = 3;
     int errors = 0;
-    int recovery = 0;
+    int recovery = 0;  // the parser's error-recovery count at the end
 };
 
 // Builds the vertex of one group of `count` numbers (at most nine) into
-// state.vertex, or rejects the group with its message.
-void zefBuildTextVertex(zef_parse_state& state, int count, const float* numbers);
+// state.vertex; false when the group is rejected (with its message). A
+// rejection counts as an error and, like a syntax error, holds back the
+// report of another one until the parser has shifted a token.
+bool zefBuildTextVertex(zef_parse_state& state, int count, const float* numbers);
 
 int zefByyparse(zef_parse_state* state);

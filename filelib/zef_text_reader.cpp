@@ -36,13 +36,12 @@ int zefParseTextFile(zefFile* file) {
     return abandoned != 0 || state.errors > 0 || state.recovery != 0 ? 2 : 0;
 }
 
-void zefBuildTextVertex(zef_parse_state& state, int count, const float* numbers) {
+bool zefBuildTextVertex(zef_parse_state& state, int count, const float* numbers) {
     if (count != state.vertex_size) {
         zef_say("Line %d of file %s: found wrong number of floats [%d] for patch type [%d], skipping.\n",
                 state.lexer.line(), state.file_name.c_str(), count, state.vertex_size);
         ++state.errors;
-        ++state.recovery;
-        return;
+        return false;
     }
     int flags = state.surface ? state.surface->vertex : 0;
     bool normals = flags & zef_vertex_normals;
@@ -52,14 +51,13 @@ void zefBuildTextVertex(zef_parse_state& state, int count, const float* numbers)
         zef_say("Line %d of file %s: found patch with both normals and colour values", state.lexer.line(),
                 state.file_name.c_str());
         ++state.errors;
-        ++state.recovery;
-        return;
+        return false;
     }
     // Numbers the flags ask for but the group lacks read as 0.
     float n[9] = {};
     std::memcpy(n, numbers, static_cast<std::size_t>(count) * sizeof(float));
     zefVertex* vertex = zefCreateVertex();
-    if (!vertex) return;
+    if (!vertex) return true;
     zef_set3(vertex->point, n[0], n[1], n[2]);
     if (normals) {
         zef_set3(vertex->normal, n[3], n[4], n[5]);
@@ -73,6 +71,7 @@ void zefBuildTextVertex(zef_parse_state& state, int count, const float* numbers)
     }
     if (state.vertex) zefFreeVertex(state.vertex);
     state.vertex = vertex;
+    return true;
 }
 
 char* zef_take_text(zefString* string) {

@@ -72,6 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
         parse_case{"duplicate material", "MATERIAL (NAME = m) { } MATERIAL (NAME = m) { DIFFUSE {0 0 0} }", 0,
                    "2 materials with the same name [m]"},
         parse_case{"material without name", "MATERIAL { }", 0, "NULL material name pointer given\nPoint "},
+        parse_case{"syntax error right after a rejected vertex goes unreported",
+                   "OBJECT { PATCH (VERTEX = NORMALS) { POLYGON { {1 2 3} x } } }", 2,
+                   "found wrong number of floats [3] for patch type [6], skipping.\n"},
         parse_case{"abandoned inside an open object",
                    "TEXTURE (NAME = t) { MAP { \"m\" } } OBJECT { PATCH { POLYGON { {1 2 3} {1 2 3 4} } } }", 2,
                    "syntax error"}));
@@ -85,6 +88,15 @@ protected:
     }
     read_file r;
 };
+
+TEST(TextRecovery, RejectedVertexHoldsBackTheNextSyntaxErrorForOneToken) {
+    read_file quiet, loud;
+    read_bytes(quiet, text_file("OBJECT { PATCH (VERTEX = NORMALS) { POLYGON { {1 2 3} x } } }"));
+    EXPECT_EQ(quiet.errors.find("syntax error"), std::string::npos) << quiet.errors;
+    read_bytes(loud, text_file("OBJECT { PATCH (VERTEX = NORMALS) { POLYGON { {1 2 3} } ) } }"));
+    EXPECT_EQ(loud.code, 2);
+    EXPECT_NE(loud.errors.find("syntax error"), std::string::npos) << loud.errors;
+}
 
 TEST_F(TextModel, HeaderWithoutItsKeyword) {
     parse("( VERSION = 2 : 3 ; UNIT = MM ) { COMMENT { \"a\" \"b\" } }");
