@@ -347,7 +347,8 @@ zefVertex* zefGetNthVertex(zefGeometry* g, int n) {
 
 int zefUnlinkVertex(zefVertex* v) { return unlink_node(v, "zefUnlinkVertex"); }
 int zefAddVertex(zefGeometry* g, zefVertex* v) {
-    if (v && v->next) zef_say("Warning: zefAddVertex, vertex->next not NULL");
+    // A vertex in a list loses its next link when the add unlinks it.
+    if (v && !v->geometry && v->next) zef_say("Warning: zefAddVertex, vertex->next not NULL");
     return add_node(g, v, "zefAddVERTEX");
 }
 zefVertex* zefGetFrstVERTEX(zefGeometry* g) { return first_node<zefVertex>(g, "zefGetFrstVERTEX"); }

@@ -147,6 +147,7 @@ float zefCheckValue(zefFile* file, float value, float maximum, float minimum, co
                   static_cast<double>(value), static_cast<double>(maximum));
         return maximum;
     }
+    // Below the minimum the warning has the same form, with "less than min".
     if (value < minimum) {
         zef_error("Error - %s %s %d : Warning %s value %f less than min %f.\n", file_name, unit, position, name,
                   static_cast<double>(value), static_cast<double>(minimum));

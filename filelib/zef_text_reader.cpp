@@ -142,6 +142,8 @@ void zef_begin_patch(zef_parse_state& s) {
     s.patch = zefCreatePatch();
     if (s.patch && s.object) zefCpySurface(&s.patch->surface, &s.object->surface);
     s.surface = s.patch ? &s.patch->surface : nullptr;
+    // Every patch starts at three numbers a vertex, also when the object's
+    // flags that it copied ask for more; what such a vertex lacks reads as 0.
     s.vertex_size = 3;
 }
 void zef_end_patch(zef_parse_state& s) {
