@@ -87,30 +87,30 @@ void zef_set3(float* to, float x, float y, float z) {
     to[2] = z;
 }
 
-void zef_begin_texture(zef_parse_state& s) {
-    if (s.texture) zefFreeTexture(s.texture);
-    s.texture = zefCreateTexture();
+namespace {
+
+// A texture, material or ramp: made when its block opens, handed to the
+// file when it closes.
+template <class Record>
+void begin_record(Record*& slot, Record* (*create)(), void (*free_record)(Record*)) {
+    if (slot) free_record(slot);
+    slot = create();
 }
-void zef_end_texture(zef_parse_state& s) {
-    zef_add_or_free(s.file, s.texture);
-    s.texture = nullptr;
+
+template <class Record>
+void end_record(zef_parse_state& s, Record*& slot) {
+    zef_add_or_free(s.file, slot);
+    slot = nullptr;
 }
-void zef_begin_material(zef_parse_state& s) {
-    if (s.material) zefFreeMaterial(s.material);
-    s.material = zefCreateMaterial();
-}
-void zef_end_material(zef_parse_state& s) {
-    zef_add_or_free(s.file, s.material);
-    s.material = nullptr;
-}
-void zef_begin_ramp(zef_parse_state& s) {
-    if (s.ramp) zefFreeRamp(s.ramp);
-    s.ramp = zefCreateRamp();
-}
-void zef_end_ramp(zef_parse_state& s) {
-    zef_add_or_free(s.file, s.ramp);
-    s.ramp = nullptr;
-}
+
+}  // namespace
+
+void zef_begin_texture(zef_parse_state& s) { begin_record(s.texture, zefCreateTexture, zefFreeTexture); }
+void zef_end_texture(zef_parse_state& s) { end_record(s, s.texture); }
+void zef_begin_material(zef_parse_state& s) { begin_record(s.material, zefCreateMaterial, zefFreeMaterial); }
+void zef_end_material(zef_parse_state& s) { end_record(s, s.material); }
+void zef_begin_ramp(zef_parse_state& s) { begin_record(s.ramp, zefCreateRamp, zefFreeRamp); }
+void zef_end_ramp(zef_parse_state& s) { end_record(s, s.ramp); }
 
 void zef_begin_object(zef_parse_state& s) {
     if (s.object) zefFreeObject(s.object);
