@@ -16,7 +16,7 @@
 #include "filelib/zef_node_lists.h"
 #include "filelib/zef_objects.h"
 #include "filelib/zef_strings.h"
-#include "lib/load/quf_format.h"
+#include "lib/load/binary/quf_format.h"
 
 namespace {
 
