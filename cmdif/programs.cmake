@@ -1,0 +1,15 @@
+# The converter and the two demonstrations. The demonstrations need the file
+# library, the command interface, the keyboard and the program context of
+# the platform layer, and the spline module.
+if(TARGET filelib AND TARGET cmdif AND TARGET common AND EXISTS ${PROJECT_SOURCE_DIR}/platform/program_context.h)
+  set(GEX_HAVE_DEMONSTRATIONS ON)
+else()
+  set(GEX_HAVE_DEMONSTRATIONS OFF)
+  message(STATUS "skyrun and tankrun: the file library, command interface or spline module is not built yet")
+endif()
+add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/convert ${CMAKE_BINARY_DIR}/cmdif/convert)
+if(GEX_HAVE_DEMONSTRATIONS)
+  add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/demo ${CMAKE_BINARY_DIR}/cmdif/demo)
+  add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/skyrun ${CMAKE_BINARY_DIR}/cmdif/skyrun)
+  add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/tankrun ${CMAKE_BINARY_DIR}/cmdif/tankrun)
+endif()
