@@ -269,6 +269,12 @@ std::int32_t convertObjectFile(const char* path, const TexturePathFunction& text
         return 0;
     }
 
+    const std::int32_t object_id = convertFileModel(file, path, texture_path);
+    zefFreeFile(file);
+    return object_id;
+}
+
+std::int32_t convertFileModel(zefFile* file, const char* path, const TexturePathFunction& texture_path) {
     Conversion conversion{path};
     std::int32_t object_id = 0;
     if (zefObject* object = file->object_head; object != nullptr) {
@@ -282,7 +288,6 @@ std::int32_t convertObjectFile(const char* path, const TexturePathFunction& text
     }
     for (const zefMaterial* m = file->material_head; m != nullptr; m = m->next) send_material(*m);
     for (const zefTexture* t = file->texture_head; t != nullptr; t = t->next) load_texture(*t, texture_path);
-    zefFreeFile(file);
     return object_id;
 }
 

@@ -12,6 +12,10 @@
 namespace cmdif {
 
 struct QOBmaterial;
+}  // namespace cmdif
+struct zefFile;
+
+namespace cmdif {
 struct StripRecord;
 
 // Maps a texture's map name to the path of its raw texel file.
@@ -20,6 +24,9 @@ using TexturePathFunction = std::function<std::string(const char* map_name)>;
 // The board's object id, or 0 when nothing was sent.
 std::int32_t QOBloadObject(const char* path, const TexturePathFunction& texture_path);
 std::int32_t convertObjectFile(const char* path, const TexturePathFunction& texture_path);
+// Converts a model that was read completely; `path` names it in messages.
+// Geometry of a patch that had to be split is freed from the model.
+std::int32_t convertFileModel(zefFile* file, const char* path, const TexturePathFunction& texture_path);
 
 // A material with the converter's defaults: colour 1, 1, 1, no specular,
 // opacity 1, ramp 0, empty names.

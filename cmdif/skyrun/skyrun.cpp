@@ -28,6 +28,7 @@ struct AircraftSlot {
 
 // What the flight keeps from frame to frame.
 struct Flight {
+    explicit Flight(platform::ProgramContext& c) : context(c) {}
     platform::ProgramContext& context;
     demo::Records records;
     float s = 0.1f;
@@ -225,7 +226,7 @@ int run(platform::ProgramContext& context) {
     const platform::Environment& env = context.env();
     const demo::Display display = demo::read_display(env, 0x3201, 26214.4f);
     demo::boot_renderer(env, 0x150);
-    Flight flight{context};
+    Flight flight(context);
     return build_scene(flight, display);
 }
 

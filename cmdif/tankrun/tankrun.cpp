@@ -29,6 +29,7 @@ struct Explosion {
 
 // Everything the frame loop moves.
 struct Battle {
+    explicit Battle(platform::ProgramContext& c) : context(c) {}
     platform::ProgramContext& context;
     demo::Records records;
     demo::Eyes eyes;
@@ -243,7 +244,7 @@ int run(platform::ProgramContext& context) {
     const platform::Environment& env = context.env();
     const demo::Display display = demo::read_display(env, 0x3281, 12000.0f);
     demo::boot_renderer(env, 0x200);
-    Battle battle{context};
+    Battle battle(context);
     return run_tanks(battle, display);
 }
 
