@@ -13,3 +13,12 @@ if(GEX_HAVE_DEMONSTRATIONS)
   add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/skyrun ${CMAKE_BINARY_DIR}/cmdif/skyrun)
   add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/tankrun ${CMAKE_BINARY_DIR}/cmdif/tankrun)
 endif()
+
+# The file library still includes the block format's constants from their
+# place before the loading library was laid out in sub-folders; until it
+# follows, a forwarding header in the build tree bridges the move.
+if(TARGET filelib AND NOT EXISTS ${PROJECT_SOURCE_DIR}/lib/load/quf_format.h)
+  file(WRITE ${CMAKE_BINARY_DIR}/include_bridge/lib/load/quf_format.h
+       "#pragma once\n#include \"lib/load/binary/quf_format.h\"\n")
+  target_include_directories(filelib PRIVATE ${CMAKE_BINARY_DIR}/include_bridge)
+endif()

@@ -115,7 +115,7 @@ TEST_F(Converter, StripsOfOnePatchGoToOneBoardPatch) {
     int vertex_messages = 0;
     for (const auto& m : board().messages()) vertex_messages += m.code == 36;
     EXPECT_EQ(vertex_messages, 3);
-    EXPECT_TRUE(board().violations().empty());
+    EXPECT_EQ(violations(), std::vector<std::string>{});
 }
 
 TEST_F(Converter, LodDistancesAndOtherGeometryTypes) {

@@ -36,7 +36,7 @@ TEST_F(Examples, EveryGeometryFileConverts) {
         EXPECT_NE(cmdif::QOBloadObject((dir + name).c_str(), textures), 0);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // nothing discarded
     }
-    EXPECT_TRUE(board().violations().empty());
+    EXPECT_EQ(violations(), std::vector<std::string>{});
     std::vector<std::string> names;
     for (const auto& [id, texture] : twin().textures) names.push_back(texture.name);
     EXPECT_EQ(names, (std::vector<std::string>{"flametex", "road", "tank"}));
@@ -55,7 +55,7 @@ TEST_F(Examples, TankrunRunsItsExampleTerrainThroughAnExplosion) {
     EXPECT_EQ(binary_objects_with_parts(), 3u);  // flame, tank, terrain
     EXPECT_EQ(twin().effects.size(), 1u);
     EXPECT_EQ(count("returning found texture tank\n"), 1);
-    EXPECT_TRUE(board().violations().empty()) << board().violations().front();
+    EXPECT_EQ(violations(), std::vector<std::string>{});
 }
 
 }  // namespace

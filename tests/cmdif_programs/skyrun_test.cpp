@@ -24,7 +24,7 @@ std::vector<std::vector<float>> matrices(const board::renderer::RendererBoard& b
 
 TEST_F(Skyrun, BuildsTerrainSkyAircraftAndLightsThenFlies) {
     EXPECT_EQ(run(skyrun::run, {"skyrun", "0.5", "unused.w2m"}, 3), 0);
-    EXPECT_TRUE(board().violations().empty());
+    EXPECT_EQ(violations(), std::vector<std::string>{});
     EXPECT_EQ(twin().renders, 3);
     EXPECT_EQ(twin().instances.size(), 25u + 1u + 5u);
     EXPECT_EQ(twin().lights.size(), 2u);

@@ -20,7 +20,7 @@ const std::vector<std::string> tank_args = {"tankrun", "1.0", "terrain.w2m", "un
 
 TEST_F(Tankrun, BuildsTanksTerrainExplosionsAndLights) {
     EXPECT_EQ(run(tankrun::run, tank_args, 2), 0);
-    EXPECT_TRUE(board().violations().empty());
+    EXPECT_EQ(violations(), std::vector<std::string>{});
     EXPECT_EQ(twin().instances.size(), 2u + 16u + 1u);
     EXPECT_EQ(twin().lights.size(), 4u);
     EXPECT_EQ(twin().materials.size(), 16u);
@@ -52,7 +52,7 @@ TEST_F(Tankrun, EveryHundredthFrameAnExplosionGoesOffAtATank) {
     EXPECT_FLOAT_EQ(float_at(lit[0]->image, 1), -795.0f);
     EXPECT_FLOAT_EQ(float_at(lit[0]->image, 2), -40.0f + 180.0f - 0.7f);
     EXPECT_FLOAT_EQ(float_at(lit[0]->image, 13), 480.0f * 0.976f);
-    EXPECT_TRUE(board().violations().empty());
+    EXPECT_EQ(violations(), std::vector<std::string>{});
 }
 
 TEST_F(Tankrun, TheKeypadFliesTheCamera) {
