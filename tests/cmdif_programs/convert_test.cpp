@@ -14,6 +14,7 @@
 #include "filelib/zef_open.h"
 #include "filelib/zef_strings.h"
 #include "cmdif_programs/program_fixture.h"
+#include "examples/generator/demo_files.h"
 
 namespace cmdif_programs_test {
 namespace {
@@ -295,6 +296,73 @@ TEST_F(Converter, AFileThatCannotBeReadSendsNothing) {
     const std::string broken = dir_.file("broken.w2m", "XQR-WUM2\nOBJECT {{{ ");
     testing::internal::CaptureStdout();
     EXPECT_EQ(cmdif::QOBloadObject(broken.c_str(), no_textures), 0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("nothing converted"), std::string::npos);
+    EXPECT_EQ(board().messages().size(), before);
+}
+
+TEST_F(Converter, ATextFileBecomesTheObjectItDescribes) {
+    const std::string path = dir_.file("mixed.w2m", R"(XQR-WUM2
+MATERIAL (NAME = paint) { DIFFUSE { 0.5 0.25 1 } RAMP { warm9 } }
+OBJECT {
+  LOD (DISTANCE = -1 50) {
+    PATCH (F_MATERIAL = paint; B_MATERIAL = F_MATERIAL; VERTEX = RGB) {
+      TRISTRIP { { 0 0 0  1.5 -0.2 0.5 1 } { 1 0 0  1 1 1 1 } { 0 1 0  0 0 0 1 } }
+      PMESH { VERTEX_POOL { { 0 0 0  1 0 0 1 } { 1 0 0  0 1 0 1 } { 0 1 0  0 0 1 1 } }
+              CONNECTION_LIST { { 0 1 2 } } }
+      POLYSTRIP { { 0 0 0  0 0 0 1 } { 1 0 0  0 0 0 1 } { 0 1 0  0 0 0 1 } }
+    }
+  }
+}
+)");
+    const std::int32_t id = cmdif::QOBloadObject(path.c_str(), no_textures);
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(part_codes(id), (std::vector<int>{44, 34, 35, 39, 35, 35, 34, 35}));
+    EXPECT_EQ(float_at(parts(id)[0].record, 0), 0.0f);
+    EXPECT_EQ(float_at(parts(id)[0].record, 1), FLT_MAX);
+    for (std::size_t patch : {1u, 3u, 6u}) {
+        const Bytes& record = parts(id)[patch].record;
+        EXPECT_EQ(word_at(record, 0), 1u);  // colours
+        EXPECT_EQ(word_at(record, 3), 6u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.data() + 16)), "paint");
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.data() + 48)), "paint");
+    }
+    EXPECT_EQ(std::vector<float>(parts(id)[2].vertices.begin(), parts(id)[2].vertices.begin() + 6),
+              (std::vector<float>{0, 0, 0, 255.99f, 0, 0.5f * 255.99f}));
+    EXPECT_EQ(parts(id)[5].vertices, (std::vector<float>{0, 1, 2}));
+    EXPECT_EQ(word_at(parts(id)[7].record, 0), 1u);
+    const auto& material = board().messages().back();
+    ASSERT_EQ(material.code, 43);
+    EXPECT_EQ(word_at(material.bytes, 10), 9u);
+    EXPECT_EQ(violations(), std::vector<std::string>{});
+}
+
+TEST_F(Converter, ABinaryFileBecomesTheObjectItDescribes) {
+    const std::string path = dir_.file("tank_dea.q2f", examples::tank_file());
+    dir_.file("tank.rzm", std::string(0x4000, '\x01'));
+    const std::string dir = dir_.path() + "/";
+    testing::internal::CaptureStdout();
+    const std::int32_t id = cmdif::QOBloadObject(path.c_str(), [&](const char* name) { return dir + name; });
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(part_codes(id), (std::vector<int>{44, 34, 35, 35, 35, 35, 35, 35, 35}));
+    EXPECT_EQ(word_at(parts(id)[1].record, 1), 1u);  // normals
+    EXPECT_EQ(word_at(parts(id)[1].record, 2), 1u);  // texture
+    EXPECT_EQ(word_at(parts(id)[1].record, 3), 8u);
+    // The second vertex of the hull's top: texture coordinates at a quarter.
+    EXPECT_EQ(std::vector<float>(parts(id)[2].vertices.begin() + 8, parts(id)[2].vertices.begin() + 16),
+              (std::vector<float>{40, 30, -70, 0, 1, 0, 0.25f, 0}));
+    ASSERT_EQ(twin().textures.size(), 1u);
+    EXPECT_EQ(twin().textures.begin()->second.name, "tank");
+    EXPECT_EQ(twin().textures.begin()->second.flag, 1u);  // bilinear magnification
+    EXPECT_EQ(violations(), std::vector<std::string>{});
+}
+
+TEST_F(Converter, APartlyReadBinaryFileSendsNothing) {
+    const std::string whole = examples::tank_file();
+    const std::string path = dir_.file("cut.q2f", whole.substr(0, whole.size() / 2));
+    const std::size_t before = board().messages().size();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(cmdif::QOBloadObject(path.c_str(), no_textures), 0);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("nothing converted"), std::string::npos);
     EXPECT_EQ(board().messages().size(), before);
 }
