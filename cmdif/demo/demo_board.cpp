@@ -154,4 +154,27 @@ void affine_inverse(float* out, const float* m) {
     std::memcpy(out, inv, sizeof inv);
 }
 
+void print_matrix(const float* m, const char* title) {
+    float inverse[16];
+    affine_inverse(inverse, m);
+    float p[16];
+    matMultiply(p, m, inverse);
+    float sum = 0;
+    for (float v : p) sum += v * v;
+    if (sum >= 3.99f && sum <= 4.01f) return;
+    auto rows = [](const float* r) {
+        for (int i = 0; i < 4; ++i)
+            std::printf(" [ %3.3f, %3.3f, %3.3f, %3.3f ]\n", r[4 * i], r[4 * i + 1], r[4 * i + 2], r[4 * i + 3]);
+    };
+    std::printf("MATRIX %s >>>>>\n", title);
+    rows(m);
+    std::printf("concat with inverse %s >>>>>\n", title);
+    rows(p);
+}
+
+bool frame_limit_reached(platform::ProgramContext& context) {
+    const platform::FrameLimit& limit = context.frame_limit();
+    return limit.limit() && limit.frames_begun() >= *limit.limit();
+}
+
 }  // namespace demo

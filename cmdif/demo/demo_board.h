@@ -69,4 +69,13 @@ private:
 // out := inverse of the affine m (out may be m).
 void affine_inverse(float* out, const float* m);
 
+// A consistency check of a matrix: prints it and its product with its
+// affine inverse unless the squares of that product sum to 4 (within 0.01).
+void print_matrix(const float* m, const char* title);
+
+// True once the run's frame limit has been reached; the frame loops then
+// return instead of leaving through the limit's exit, so that a test running
+// the program in its own process sees the board afterwards.
+bool frame_limit_reached(platform::ProgramContext& context);
+
 }  // namespace demo

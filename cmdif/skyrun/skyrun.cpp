@@ -130,9 +130,8 @@ bool run_frames(Flight& flight, const std::array<QOBinstance*, aircraft_count>& 
     } else {
         demo::eyeStuff(eyes.view1, -1);
     }
-    platform::FrameLimit& limit = flight.context.frame_limit();
     for (int frame = first; frame < end; ++frame) {
-        if (limit.limit() && limit.frames_begun() >= *limit.limit()) return false;
+        if (demo::frame_limit_reached(flight.context)) return false;
         flight.context.frame_begins();
         for (int k = 0; k < aircraft_count; ++k) {
             fly_planes(flight, aircraft[k], k, 0.034f + k / 392.0f, 0.007f + k / 283.0f);

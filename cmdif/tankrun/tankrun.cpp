@@ -226,9 +226,8 @@ void run_frame(Battle& battle) {
 
 int run_tanks(Battle& battle, const demo::Display& display) {
     set_up(battle, display);
-    platform::FrameLimit& limit = battle.context.frame_limit();
     for (;;) {
-        if (limit.limit() && limit.frames_begun() >= *limit.limit()) return 0;
+        if (demo::frame_limit_reached(battle.context)) return 0;
         battle.context.frame_begins();
         run_frame(battle);
     }

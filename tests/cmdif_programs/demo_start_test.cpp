@@ -85,3 +85,50 @@ TEST(DemoSplines, BothTangentsAreHalfTheNeighboursDifference) {
 }
 
 }  // namespace
+
+#include <cmath>
+
+#include "cmdif/cmdif.h"
+#include "cmdif/demo/demo_board.h"
+
+namespace {
+
+TEST(DemoMatrices, LookAtTurnsTheViewsForwardAxisTowardsTheTarget) {
+    const float eye[3] = {5, 2, -3};
+    const float targets[][3] = {{5, 2, -13}, {15, 2, -3}, {5, 12, -13}, {-4, -7, 9}, {0, 30, -3.001f}};
+    for (const auto& target : targets) {
+        SCOPED_TRACE(testing::Message() << target[0] << " " << target[1] << " " << target[2]);
+        cmdif::QOBview view;
+        demo::look_at(&view, eye, target, 0);
+        const float d[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
+        const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(-view.matrix[8 + c], d[c] / length, 1e-3f);
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(view.matrix[12 + c], eye[c]);
+    }
+}
+
+TEST(DemoMatrices, TheAffineInverseUndoesTheMatrix) {
+    float m[16];
+    cmdif::matIdentity(m);
+    cmdif::matRotate(m, 30, 1, 1);
+    cmdif::matScale(m, 80, 80, 80, 1);
+    cmdif::matTranslate(m, -795, -40, 530, 1);
+    float inverse[16], product[16];
+    demo::affine_inverse(inverse, m);
+    cmdif::matMultiply(product, m, inverse);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(product[i], i % 5 == 0 ? 1.0f : 0.0f, 1e-4f) << i;
+
+    testing::internal::CaptureStdout();
+    demo::print_matrix(m, "tank");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    float flat[16];
+    cmdif::matIdentity(flat);
+    flat[5] = 0;  // no inverse
+    testing::internal::CaptureStdout();
+    demo::print_matrix(flat, "flat");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("MATRIX flat >>>>>\n [ 1.000, 0.000, 0.000, 0.000 ]\n", 0), 0u) << out;
+    EXPECT_NE(out.find("concat with inverse flat >>>>>\n"), std::string::npos);
+}
+
+}  // namespace

@@ -61,6 +61,13 @@ TEST_F(Skyrun, WithoutSplineFilesTheAircraftStillCircle) {
     EXPECT_EQ(twin().renders, 2);
 }
 
+TEST_F(Skyrun, ADeadLinkNeitherCrashesNorHangs) {
+    station_->board().adapter().set_output_ready(false);
+    EXPECT_EQ(run(skyrun::run, {"skyrun", "0.5", "unused.w2m"}, 2), 0);
+    EXPECT_EQ(count("NULL eye\n"), 1);
+    EXPECT_EQ(count("Making sky\n"), 1);
+}
+
 TEST_F(Skyrun, TooFewArgumentsPrintTheUsage) {
     platform::Environment env;
     platform::AbsentMouse mouse;
