@@ -276,6 +276,8 @@ std::int32_t convertObjectFile(const char* path, const TexturePathFunction& text
 
 std::int32_t convertFileModel(zefFile* file, const char* path, const TexturePathFunction& texture_path) {
     Conversion conversion{path};
+    // A file without an object opens no board object and gives id 0; its
+    // materials and textures still go to the board.
     std::int32_t object_id = 0;
     if (zefObject* object = file->object_head; object != nullptr) {
         QOBopenBinObj();

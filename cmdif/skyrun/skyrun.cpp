@@ -42,6 +42,8 @@ struct Flight {
     bool camera_started = false;
 };
 
+// Without a readable spline file a path stays at its origin pose: the
+// aircraft still circle in formation and the camera still follows the lead.
 demo::Pose pose_of(cntl_point* knot, float t) { return knot != nullptr ? demo::evaluate(*knot, t) : demo::Pose{}; }
 
 void build_slots(Flight& flight, float t0) {
