@@ -1,10 +1,8 @@
 #pragma once
 // The converter's host-only working records and the packing of their
 // vertices into the float runs that the board's binary-object commands take.
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace cmdif {

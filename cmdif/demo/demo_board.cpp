@@ -3,7 +3,6 @@
 #include "cmdif/cmdif.h"
 
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -114,62 +113,6 @@ std::int32_t load_flames(const platform::Environment& env, const std::string& te
     }
     std::printf("%d texels read\n", texels);
     return QOBloadObject(makeWumName(env, "flame.w2m").c_str(), texture_names);
-}
-
-float _atan2deg(float y, float x) {
-    if (x * x < 0.0001f) return y > 0 ? 90.0f : -90.0f;
-    return std::atan2(y, x) / degrees_to_radians;
-}
-
-void look_at(QOBview* view, const float eye[3], const float target[3], float roll) {
-    if (view == nullptr) return;
-    const float d[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
-    const float heading = -_atan2deg(d[2], d[0]);
-    float turn[16];
-    matIdentity(turn);
-    matRotate(turn, -heading, 1, 1);
-    float turned[3];
-    for (int c = 0; c < 3; ++c) turned[c] = d[0] * turn[c] + d[1] * turn[4 + c] + d[2] * turn[8 + c];
-    const float elevation = _atan2deg(turned[1], turned[0]);
-    float* m = view->matrix;
-    matIdentity(m);
-    matRotate(m, roll, 2, 1);
-    matRotate(m, elevation, 0, 1);
-    matRotate(m, heading - 90.0f, 1, 1);
-    matTranslate(m, eye[0], eye[1], eye[2], 1);
-}
-
-void affine_inverse(float* out, const float* m) {
-    // Inverse of the upper 3 x 3 by cofactors; the translation row follows.
-    const float a = m[0], b = m[1], c = m[2], d = m[4], e = m[5], f = m[6], g = m[8], h = m[9], i = m[10];
-    const float A = e * i - f * h, B = f * g - d * i, C = d * h - e * g;
-    const float det = a * A + b * B + c * C;
-    const float r = det != 0.0f ? 1.0f / det : 0.0f;
-    float inv[16] = {A * r, (c * h - b * i) * r, (b * f - c * e) * r, 0,
-                     B * r, (a * i - c * g) * r, (c * d - a * f) * r, 0,
-                     C * r, (b * g - a * h) * r, (a * e - b * d) * r, 0,
-                     0,     0,                   0,                   1};
-    for (int col = 0; col < 3; ++col)
-        inv[12 + col] = -(m[12] * inv[col] + m[13] * inv[4 + col] + m[14] * inv[8 + col]);
-    std::memcpy(out, inv, sizeof inv);
-}
-
-void print_matrix(const float* m, const char* title) {
-    float inverse[16];
-    affine_inverse(inverse, m);
-    float p[16];
-    matMultiply(p, m, inverse);
-    float sum = 0;
-    for (float v : p) sum += v * v;
-    if (sum >= 3.99f && sum <= 4.01f) return;
-    auto rows = [](const float* r) {
-        for (int i = 0; i < 4; ++i)
-            std::printf(" [ %3.3f, %3.3f, %3.3f, %3.3f ]\n", r[4 * i], r[4 * i + 1], r[4 * i + 2], r[4 * i + 3]);
-    };
-    std::printf("MATRIX %s >>>>>\n", title);
-    rows(m);
-    std::printf("concat with inverse %s >>>>>\n", title);
-    rows(p);
 }
 
 bool frame_limit_reached(platform::ProgramContext& context) {

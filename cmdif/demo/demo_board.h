@@ -1,11 +1,9 @@
 #pragma once
 // Start-up routines the flight and tank demonstrations share: the board
 // boot, the interface and its views, the eye placement, the flame effect's
-// texels, look-at, and the affine inverse that both keep beside their
-// instance matrices.
+// texels, and the frame loops' end at the frame limit.
 #include <cstdint>
-#include <memory>
-#include <vector>
+#include <string>
 
 #include "cmdif/records.h"
 #include "cmdif/convert/convert.h"
@@ -39,39 +37,6 @@ void eyeStuff(cmdif::QOBview* view, int eye);
 // then converts "flame.w2m" and returns its object id.
 std::int32_t load_flames(const platform::Environment& env, const std::string& texture_path,
                          const cmdif::TexturePathFunction& texture_names);
-
-// atan2 in degrees; 90 or -90 when x squared is below 0.0001.
-float _atan2deg(float y, float x);
-// Points the view's matrix from the eye at the target, rolled about its axis.
-void look_at(cmdif::QOBview* view, const float eye[3], const float target[3], float roll);
-
-// The host records a demonstration made. The programs never delete them on
-// the board; when the frame limit ends a run the host copies are freed here.
-class Records {
-public:
-    cmdif::QOBinstance* keep(cmdif::QOBinstance* r) { return keep_in(instances_, r); }
-    cmdif::QOBlight* keep(cmdif::QOBlight* r) { return keep_in(lights_, r); }
-    cmdif::QOBmaterial* keep(cmdif::QOBmaterial* r) { return keep_in(materials_, r); }
-    cmdif::QOBview* keep(cmdif::QOBview* r) { return keep_in(views_, r); }
-
-private:
-    template <typename R>
-    static R* keep_in(std::vector<std::unique_ptr<R>>& list, R* r) {
-        if (r != nullptr) list.emplace_back(r);
-        return r;
-    }
-    std::vector<std::unique_ptr<cmdif::QOBinstance>> instances_;
-    std::vector<std::unique_ptr<cmdif::QOBlight>> lights_;
-    std::vector<std::unique_ptr<cmdif::QOBmaterial>> materials_;
-    std::vector<std::unique_ptr<cmdif::QOBview>> views_;
-};
-
-// out := inverse of the affine m (out may be m).
-void affine_inverse(float* out, const float* m);
-
-// A consistency check of a matrix: prints it and its product with its
-// affine inverse unless the squares of that product sum to 4 (within 0.01).
-void print_matrix(const float* m, const char* title);
 
 // True once the run's frame limit has been reached; the frame loops then
 // return instead of leaving through the limit's exit, so that a test running

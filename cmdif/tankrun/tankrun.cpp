@@ -2,6 +2,8 @@
 
 #include "cmdif/cmdif.h"
 #include "cmdif/demo/demo_board.h"
+#include "cmdif/demo/demo_records.h"
+#include "cmdif/demo/view_matrices.h"
 #include "cmdif/tankrun/keypad_camera.h"
 #include "cmdif/tankrun/random_table.h"
 #include "platform/exit.h"

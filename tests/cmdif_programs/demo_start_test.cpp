@@ -89,7 +89,7 @@ TEST(DemoSplines, BothTangentsAreHalfTheNeighboursDifference) {
 #include <cmath>
 
 #include "cmdif/cmdif.h"
-#include "cmdif/demo/demo_board.h"
+#include "cmdif/demo/view_matrices.h"
 
 namespace {
 
