@@ -41,6 +41,21 @@ Member* previous(Member* head, const Member* member) {
     return nullptr;
 }
 
+// Moves every member of the source list to the end of the destination
+// list, naming `owner` as their owner through `set_owner`.
+template <class Member, class SetOwner>
+void splice(Member*& head, Member*& tail, Member*& source_head, Member*& source_tail, SetOwner set_owner) {
+    for (Member* at = source_head; at; at = at->next) set_owner(at);
+    if (source_head) {
+        if (tail)
+            tail->next = source_head;
+        else
+            head = source_head;
+        tail = source_tail;
+    }
+    source_head = source_tail = nullptr;
+}
+
 // Frees a chain from its first member by the next links saved before each free.
 template <class Member, class Free>
 void free_all(Member* head, Free free_one) {

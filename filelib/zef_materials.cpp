@@ -280,15 +280,8 @@ int zefJoinFile(zefFile* destination, zefFile* source) {
         return 1;
     }
     if (destination == source) return 1;  // the join would free the file it fills
-    for (zefObject* o = source->object_head; o; o = o->next) o->file = destination;
-    if (source->object_head) {
-        if (destination->object_tail)
-            destination->object_tail->next = source->object_head;
-        else
-            destination->object_head = source->object_head;
-        destination->object_tail = source->object_tail;
-    }
-    source->object_head = source->object_tail = nullptr;
+    zef_chain::splice(destination->object_head, destination->object_tail, source->object_head, source->object_tail,
+                      [destination](zefObject* o) { o->file = destination; });
 
     if (!move_all(destination, source, &zefFile::material_head, zefAddMaterial, free_material_record,
                   "%s Error : Failed to add material\n"))

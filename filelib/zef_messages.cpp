@@ -11,26 +11,32 @@ void zefErrorMessagesOff() { zef_error_messages = false; }
 void zefTraceOn() { zef_trace = true; }
 void zefTraceOff() { zef_trace = false; }
 
+namespace {
+
+void print_if(bool on, const char* format, std::va_list args) {
+    if (on) std::vfprintf(stderr, format, args);
+}
+
+}  // namespace
+
 void zef_say(const char* format, ...) {
     std::va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    print_if(true, format, args);
     va_end(args);
 }
 
 void zef_error(const char* format, ...) {
-    if (!zef_error_messages) return;
     std::va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    print_if(zef_error_messages, format, args);
     va_end(args);
 }
 
 void zef_trace_line(const char* format, ...) {
-    if (!zef_trace) return;
     std::va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    print_if(zef_trace, format, args);
     va_end(args);
 }
 

@@ -150,18 +150,10 @@ void free_object_record(zefObject* object) {
     delete object;
 }
 
-// Moves every child of B's list to the end of A's and frees B's record.
+// Moves every child of B's list to the end of A's.
 template <class Parent, class Child, class Owner>
 void join_children(Parent* a, Parent* b, Child* Parent::*head, Child* Parent::*tail, Owner* Child::*owner) {
-    for (Child* child = b->*head; child; child = child->next) child->*owner = a;
-    if (b->*head) {
-        if (a->*tail)
-            (a->*tail)->next = b->*head;
-        else
-            a->*head = b->*head;
-        a->*tail = b->*tail;
-    }
-    b->*head = b->*tail = nullptr;
+    zef_chain::splice(a->*head, a->*tail, b->*head, b->*tail, [a, owner](Child* child) { child->*owner = a; });
 }
 
 }  // namespace
