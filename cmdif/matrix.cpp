@@ -54,6 +54,29 @@ void matMultiply(float* m, const float* a, const float* b) {
     std::memcpy(m, t, sizeof t);
 }
 
+void matInvert(float* dst, const float* src) {
+    auto m = [src](int r, int c) { return src[4 * r + c]; };
+    float block[9];
+    block[0] = m(1, 1) * m(2, 2) - m(2, 1) * m(1, 2);
+    block[3] = -(m(1, 0) * m(2, 2) - m(2, 0) * m(1, 2));
+    block[6] = m(1, 0) * m(2, 1) - m(2, 0) * m(1, 1);
+    const float inv = 1.0f / (m(0, 0) * block[0] + m(0, 1) * block[3] + m(0, 2) * block[6]);
+    block[1] = -(m(0, 1) * m(2, 2) - m(2, 1) * m(0, 2));
+    block[4] = m(0, 0) * m(2, 2) - m(2, 0) * m(0, 2);
+    block[7] = -(m(0, 0) * m(2, 1) - m(2, 0) * m(0, 1));
+    block[2] = m(0, 1) * m(1, 2) - m(1, 1) * m(0, 2);
+    block[5] = -(m(0, 0) * m(1, 2) - m(1, 0) * m(0, 2));
+    block[8] = m(0, 0) * m(1, 1) - m(1, 0) * m(0, 1);
+    for (float& v : block) v *= inv;
+    const float t[3] = {m(3, 0), m(3, 1), m(3, 2)};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) dst[4 * r + c] = block[3 * r + c];
+        dst[4 * r + 3] = 0;
+    }
+    for (int c = 0; c < 3; ++c) dst[12 + c] = -(t[0] * block[c] + t[1] * block[3 + c] + t[2] * block[6 + c]);
+    dst[15] = 1;
+}
+
 void matSinCos(float* sine, float* cosine, float angle) {
     const float radians = angle * degrees_to_radians;
     *sine = std::sin(radians);

@@ -10,6 +10,8 @@ constexpr float degrees_to_radians = 0.0174532924f;
 void matIdentity(float* m);
 // m := a . b through a temporary, so m may be a or b.
 void matMultiply(float* m, const float* a, const float* b);
+// dst := the inverse of the affine src (fourth column 0, 0, 0, 1); dst may be src.
+void matInvert(float* dst, const float* src);
 
 void matSinCos(float* sine, float* cosine, float angle);
 void matRotX(float* m, float angle, int after);

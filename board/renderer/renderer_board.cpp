@@ -90,7 +90,11 @@ RendererBoard::RendererBoard(LinkAdapter& adapter) : adapter_(adapter) {
 RendererBoard::~RendererBoard() { adapter_.attach(nullptr); }
 
 void RendererBoard::start_running() {
+    clear_framing();
     phase_ = Phase::running;
+}
+
+void RendererBoard::clear_framing() {
     header_.clear();
     packet_.reset();
     announced_.reset();
@@ -134,10 +138,7 @@ void RendererBoard::refuse_object_lines(std::string word, std::string reply_text
     refuse_text_ = std::move(reply_text);
 }
 
-void RendererBoard::send_raw_bytes(const Bytes& bytes) {
-    adapter_.send_to_host(bytes.data(), bytes.size());
-    bytes_sent_ += bytes.size();
-}
+void RendererBoard::send_raw_bytes(const Bytes& bytes) { to_host(bytes); }
 
 // ---- Adapter events --------------------------------------------------------------
 
@@ -145,8 +146,7 @@ void RendererBoard::on_reset() {
     ++resets_;
     phase_ = Phase::raw_boot;
     boot_bytes_.clear();
-    start_running();
-    phase_ = Phase::raw_boot;
+    clear_framing();
     trace_.line("reset");
 }
 
@@ -240,8 +240,6 @@ void RendererBoard::take_iserver_reply(const Packet& packet) {
     if (packet.destination != it->request.channel)
         violation("host-server reply to " + std::to_string(packet.destination) + " for a request of process " +
                   std::to_string(it->request.channel));
-    const int expected = iserver::expected_reply_size(it->request.bytes, packet.payload);
-    (void)expected;
     if (phase_ == Phase::startup) next_startup_request();
 }
 
@@ -635,7 +633,8 @@ std::vector<std::uint32_t> RendererBoard::answer(const Message& m) {
                 violation("more texels than texture " + std::to_string(it->first) + " holds");
             into = &it->second.texels;
         }
-        for (std::uint32_t i = 0; i < n; ++i) into->push_back(m.word(2 + i));
+        if (keep_messages_)
+            for (std::uint32_t i = 0; i < n; ++i) into->push_back(m.word(2 + i));
         return {code, n};
     }
     case 30:
@@ -772,42 +771,37 @@ std::vector<std::uint32_t> RendererBoard::answer(const Message& m) {
 
 // ---- What the board sends --------------------------------------------------------
 
-void RendererBoard::emit_packet(std::uint16_t length, std::uint8_t type, const Bytes& payload, int destination) {
-    Bytes bytes = {static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8),
-                   static_cast<std::uint8_t>(destination), static_cast<std::uint8_t>(board_process), type, 0};
-    bytes.insert(bytes.end(), payload.begin(), payload.end());
-    if (holding_) {
-        held_.push_back(std::move(bytes));
-        return;
-    }
+void RendererBoard::to_host(const Bytes& bytes) {
     adapter_.send_to_host(bytes.data(), bytes.size());
     bytes_sent_ += bytes.size();
+}
+
+void RendererBoard::emit_packet(std::size_t length, int destination, int source, std::uint8_t type,
+                                const Bytes& payload) {
+    Bytes bytes = {static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>((length >> 8) & 0xFF),
+                   static_cast<std::uint8_t>(destination), static_cast<std::uint8_t>(source), type, 0};
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    // While an acknowledgement is withheld everything after it waits too.
+    if (holding_)
+        held_.push_back(std::move(bytes));
+    else
+        to_host(bytes);
 }
 
 void RendererBoard::flush_held() {
     while (!held_.empty()) {
-        const Bytes bytes = std::move(held_.front());
+        to_host(held_.front());
         held_.pop_front();
-        adapter_.send_to_host(bytes.data(), bytes.size());
-        bytes_sent_ += bytes.size();
     }
 }
 
 void RendererBoard::emit_request(IserverRequest request) {
-    trace_.line("board> host-server %s request from process %d", std::string(iserver::tag_name(
-                    request.bytes.empty() ? -1 : request.bytes[0])).c_str(), request.channel);
-    Bytes bytes = {static_cast<std::uint8_t>(request.bytes.size() & 0xFF),
-                   static_cast<std::uint8_t>(request.bytes.size() >> 8), host_source,
-                   static_cast<std::uint8_t>(request.channel), 0, 0};
-    bytes.insert(bytes.end(), request.bytes.begin(), request.bytes.end());
+    trace_.line("board> host-server %s request from process %d",
+                std::string(iserver::tag_name(request.bytes.empty() ? -1 : request.bytes[0])).c_str(),
+                request.channel);
+    emit_packet(request.bytes.size(), host_source, request.channel, 0, request.bytes);
     exchanges_.push_back({std::move(request), false, -1, {}});
     ++awaiting_replies_;
-    if (holding_) {
-        held_.push_back(std::move(bytes));
-        return;
-    }
-    adapter_.send_to_host(bytes.data(), bytes.size());
-    bytes_sent_ += bytes.size();
 }
 
 void RendererBoard::send_injections(InjectAt at) {
@@ -844,9 +838,9 @@ void RendererBoard::emit_message(const Bytes& payload, InjectAt before, InjectAt
         trace_.line("board> faulty reply to %d", code);
     }
     send_injections(before);
-    emit_packet(static_cast<std::uint16_t>(micro.size()), 3, micro, host_source);
+    emit_packet(micro.size(), host_source, board_process, 3, micro);
     send_injections(inside);
-    emit_packet(static_cast<std::uint16_t>(mega_length), 3, body, host_source);
+    emit_packet(mega_length, host_source, board_process, 3, body);
     answer_order_.push_back(code);
 }
 

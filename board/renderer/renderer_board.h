@@ -94,6 +94,7 @@ public:
     const std::vector<Exchange>& exchanges() const { return exchanges_; }
     const std::vector<std::string>& violations() const { return violations_; }
     const Twin& twin() const { return twin_; }
+    // Off: messages and texel contents are not kept (long benchmark runs).
     void set_keep_messages(bool keep) { keep_messages_ = keep; }
 
     // ---- What the board sent ----
@@ -144,7 +145,9 @@ private:
     void send_ack();
     void emit_message(const Bytes& payload, InjectAt before, InjectAt inside, int code,
                       std::optional<ReplyFault> fault = std::nullopt);
-    void emit_packet(std::uint16_t length, std::uint8_t type, const Bytes& payload, int destination);
+    void emit_packet(std::size_t length, int destination, int source, std::uint8_t type, const Bytes& payload);
+    void to_host(const Bytes& bytes);
+    void clear_framing();
     void emit_request(IserverRequest request);
     void send_injections(InjectAt at);
     void next_startup_request();

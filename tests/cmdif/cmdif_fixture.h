@@ -3,7 +3,9 @@
 // adapter at 0x150, a stepping clock, small boot files, and a booted link.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 

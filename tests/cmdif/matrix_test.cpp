@@ -80,6 +80,21 @@ TEST(CmdifMatrix, PairsKeepTheirInverse) {
     expect_near(product.v, M().v);
 }
 
+TEST(CmdifMatrix, AffineInverseUndoesTheMatrix) {
+    M m;
+    matRotY(m.v, 37, 1);
+    matScale(m.v, 2, 0.5f, 3, 1);
+    matRotX(m.v, -20, 1);
+    matTranslate(m.v, 4, -5, 6, 1);
+    M inverse, product;
+    matInvert(inverse.v, m.v);
+    matMultiply(product.v, m.v, inverse.v);
+    expect_near(product.v, M().v);
+    M in_place = m;
+    matInvert(in_place.v, in_place.v);
+    expect_near(in_place.v, inverse.v);
+}
+
 TEST(CmdifMatrix, ConcatMayWriteOverItsOperands) {
     M a, b;
     matRotX(a.v, 20, 1);

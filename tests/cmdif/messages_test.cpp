@@ -101,6 +101,19 @@ TEST_F(MessageTest, HostServerRequestsAroundAnAcknowledgement) {
     EXPECT_TRUE(board().violations().empty()) << board().violations().front();
 }
 
+// The same when the sync reads the acknowledgement itself.
+TEST_F(MessageTest, SyncServesRequestsAroundTheAcknowledgement) {
+    board().inject_iserver(iserver::write(1, "a\n", 3), InjectAt::before_ack);
+    board().inject_iserver(iserver::write(1, "b\n", 3), InjectAt::inside_ack);
+    adapter().hold_input_for(1000);
+    cmdif::QOBrenderScene();
+    ::testing::internal::CaptureStdout();
+    cmdif::QOBrenderScene();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "3 a\n3 b\n");
+    EXPECT_EQ(cmdif::ack_word, 1u);
+    EXPECT_EQ(board().acks_sent(), 2);
+}
+
 TEST_F(MessageTest, OversizeAcknowledgementIsKeptWithinItsBuffer) {
     cmdif::QOBrenderScene();
     board().release_acks();

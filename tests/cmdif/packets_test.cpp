@@ -96,8 +96,9 @@ TEST_F(PacketTest, MissingReplyIsFatalAfterTheTimeOut) {
 // A request longer than the buffer it is read into is cut at the buffer; a
 // write whose count runs past its packet prints what the packet holds.
 TEST_F(PacketTest, LongPacketsAreCutAtTheirBuffer) {
-    Bytes request = {iserver::tag_write, 1, 0, 0, 0, 0xB8, 0x0B};  // count 3000
-    request.resize(7 + 3000 - 100, 'a');                           // the packet holds less
+    // 40000 bytes: read as a signed 16-bit length it would be negative.
+    Bytes request = {iserver::tag_write, 1, 0, 0, 0, 0xFF, 0xFF};  // count 65535
+    request.resize(40000, 'a');                                    // the packet holds less
     Bytes packet = request;
     packet.insert(packet.begin(), {static_cast<std::uint8_t>(request.size() & 0xFF),
                                    static_cast<std::uint8_t>(request.size() >> 8), 1, 6, 0, 0});
