@@ -47,6 +47,11 @@ TEST(Recording, ThreeHundredFramesWriteThreePosesAndTheEvents) {
               "0.000000 0.000000 -50.000000  0.000000 0.000000 0.000000\n"
               "0.000000 0.000000 -100.000000  0.000000 0.000000 0.000000\n");
     EXPECT_EQ(read_file("lastrun.sfx"), "1\n7 0.250000 3   0.000000 0.000000 0.000000\n");
+    // The path reads back as a spline file.
+    const auto path = init_splines("lastrun.spl");
+    ASSERT_TRUE(path);
+    ASSERT_EQ(path->size(), 3u);
+    EXPECT_EQ((*path)[2].pos[2], -100.0f);
 
     // Recording goes on: a later ! writes everything so far.
     rig.frames(2);

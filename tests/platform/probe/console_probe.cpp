@@ -1,10 +1,11 @@
 // A small console program for the terminal test: it reports every key it
 // reads, one frame at a time, into the file named by its argument and ends
-// on Escape.
+// on Escape, or through the fatal exit path on q.
 #include <unistd.h>
 
 #include <cstdio>
 
+#include "platform/exit.h"
 #include "platform/program_context.h"
 
 int main(int argc, char** argv) {
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
         if (ctx.argc() < 2) return 2;
         std::FILE* out = std::fopen(ctx.argv()[1], "w");
         if (!out) return 2;
-        std::fprintf(out, "ready\n");
+        std::fprintf(out, "ready %d\n", static_cast<int>(::getpid()));
         std::fflush(out);
         for (;;) {
             ctx.frame_begins();
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
                 std::fprintf(out, "key %d\n", key);
                 std::fflush(out);
                 if (key == platform::key::escape) break;
+                if (key == 'q') platform::program_exit(666);
             }
             ::usleep(5000);
         }
