@@ -33,24 +33,9 @@ void look_at(QOBview* view, const float eye[3], const float target[3], float rol
     matTranslate(m, eye[0], eye[1], eye[2], 1);
 }
 
-void affine_inverse(float* out, const float* m) {
-    // Inverse of the upper 3 x 3 by cofactors; the translation row follows.
-    const float a = m[0], b = m[1], c = m[2], d = m[4], e = m[5], f = m[6], g = m[8], h = m[9], i = m[10];
-    const float A = e * i - f * h, B = f * g - d * i, C = d * h - e * g;
-    const float det = a * A + b * B + c * C;
-    const float r = det != 0.0f ? 1.0f / det : 0.0f;
-    float inv[16] = {A * r, (c * h - b * i) * r, (b * f - c * e) * r, 0,
-                     B * r, (a * i - c * g) * r, (c * d - a * f) * r, 0,
-                     C * r, (b * g - a * h) * r, (a * e - b * d) * r, 0,
-                     0,     0,                   0,                   1};
-    for (int col = 0; col < 3; ++col)
-        inv[12 + col] = -(m[12] * inv[col] + m[13] * inv[4 + col] + m[14] * inv[8 + col]);
-    std::memcpy(out, inv, sizeof inv);
-}
-
 void print_matrix(const float* m, const char* title) {
     float inverse[16];
-    affine_inverse(inverse, m);
+    matInvert(inverse, m);
     float p[16];
     matMultiply(p, m, inverse);
     float sum = 0;

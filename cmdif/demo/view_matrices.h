@@ -1,7 +1,6 @@
 #pragma once
 // The demonstrations' matrix helpers beside the command interface's own:
-// pointing a view at a target, the affine inverse that they keep beside
-// their instance matrices, and a consistency print of a matrix.
+// pointing a view at a target and a consistency print of a matrix.
 #include "cmdif/records.h"
 
 namespace demo {
@@ -10,9 +9,6 @@ namespace demo {
 float _atan2deg(float y, float x);
 // Points the view's matrix from the eye at the target, rolled about its axis.
 void look_at(cmdif::QOBview* view, const float eye[3], const float target[3], float roll);
-
-// out := inverse of the affine m (out may be m).
-void affine_inverse(float* out, const float* m);
 
 // A consistency check of a matrix: prints it and its product with its
 // affine inverse unless the squares of that product sum to 4 (within 0.01).

@@ -50,7 +50,7 @@ void place_explosion(QOBinstance* instance, float x, float y, float z) {
     matTranslate(instance->matrix, 0, 0.5f, 0, 1);
     matScale(instance->matrix, 80, 80, 80, 1);
     matTranslate(instance->matrix, x, y, z, 1);
-    demo::affine_inverse(instance->inverse, instance->matrix);
+    matInvert(instance->inverse, instance->matrix);
 }
 
 void set_dark(QOBlight* light) {
@@ -105,7 +105,7 @@ void set_up(Battle& battle, const demo::Display& display) {
             matIdentity(tank->matrix);
             matRotate(tank->matrix, turn, 1, 1);
             matTranslate(tank->matrix, (i - 1.5f) * 530.0f, -40.0f, (j - 1) * 530.0f, 1);
-            demo::affine_inverse(tank->inverse, tank->matrix);
+            matInvert(tank->inverse, tank->matrix);
             tank->on = 1;
             if (QOBmaterial* material = battle.records.keep(QOBcreateMaterial()); material != nullptr) {
                 material->colour[0] = material->colour[1] = material->colour[2] = 0.99f;

@@ -107,17 +107,12 @@ TEST(DemoMatrices, LookAtTurnsTheViewsForwardAxisTowardsTheTarget) {
     }
 }
 
-TEST(DemoMatrices, TheAffineInverseUndoesTheMatrix) {
+TEST(DemoMatrices, TheConsistencyPrintShowsOnlyAMatrixWithoutInverse) {
     float m[16];
     cmdif::matIdentity(m);
     cmdif::matRotate(m, 30, 1, 1);
     cmdif::matScale(m, 80, 80, 80, 1);
     cmdif::matTranslate(m, -795, -40, 530, 1);
-    float inverse[16], product[16];
-    demo::affine_inverse(inverse, m);
-    cmdif::matMultiply(product, m, inverse);
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(product[i], i % 5 == 0 ? 1.0f : 0.0f, 1e-4f) << i;
-
     testing::internal::CaptureStdout();
     demo::print_matrix(m, "tank");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
