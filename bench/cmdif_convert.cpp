@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "board/renderer/default_renderer_board.h"
 #include "cmdif/cmdif.h"
+#include "cmdif_session.h"
 #include "cmdif/convert/convert.h"
 #include "filelib/zef_lists.h"
 #include "filelib/zef_objects.h"
@@ -14,23 +14,7 @@
 
 namespace {
 
-// A board at 0x150 as if booted, and the interface running on it.
-class Session {
-public:
-    Session() {
-        cmdif::reset_command_interface();
-        station_.board().start_running();
-        station_.board().set_keep_messages(false);
-        cmdif::message_buffer = std::make_unique<std::uint8_t[]>(cmdif::message_buffer_size);
-        cmdif::boot_buffer = std::make_unique<std::uint8_t[]>(cmdif::boot_buffer_size);
-        cmdif::initPorts(0x150);
-        cmdif::link_alive = 1;
-    }
-    ~Session() { cmdif::reset_command_interface(); }
-
-private:
-    board::renderer::RendererStation station_{0x150};
-};
+using Session = bench_support::CmdifSession;
 
 struct Model {
     zefFile* file = zefCreateFile("bench.w2m");
