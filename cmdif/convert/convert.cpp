@@ -15,8 +15,8 @@
 namespace cmdif {
 namespace {
 
-constexpr int strip_group = 4;    // strip vertices per message
-constexpr int staging_group = 8;  // mesh vertices or index triples per staging
+constexpr std::size_t strip_group = 4;    // strip vertices per message
+constexpr std::size_t staging_group = 8;  // mesh vertices or index triples per message
 constexpr std::size_t staging_floats = 128;
 constexpr std::size_t name_bytes = 32;
 constexpr std::size_t texture_path_bytes = 256;
@@ -42,18 +42,11 @@ QOBpatch patch_record(const zefSurface& surface) {
     copy_name(record.front_material, name_bytes, front);
     copy_name(record.back_material, name_bytes, back);
 
-    record.floats_per_vertex = 3;
-    if (surface.vertex & surface_normals) {
-        record.normals = 1;
-        record.floats_per_vertex = 6;
-    } else if (surface.vertex & surface_colours) {
-        record.colours = 1;
-        record.floats_per_vertex = 6;
-    }
-    if (surface.vertex & surface_texture) {
-        record.textured = 1;
-        record.floats_per_vertex += 2;
-    }
+    // Normals win over colours: a vertex carries one three-float attribute.
+    record.normals = (surface.vertex & surface_normals) ? 1 : 0;
+    record.colours = (!record.normals && (surface.vertex & surface_colours)) ? 1 : 0;
+    record.textured = (surface.vertex & surface_texture) ? 1 : 0;
+    record.floats_per_vertex = floats_per_vertex(surface.vertex);
     return record;
 }
 
@@ -78,6 +71,20 @@ ConverterVertex converter_vertex(Conversion& conversion, zefVertex& vertex, std:
     return out;
 }
 
+// Sends items of `k` floats in groups of `group` through the staging buffer
+// (the last group with fewer); `fill` packs one item and returns the
+// position behind it.
+template <typename Fill>
+void send_staged(std::size_t items, std::size_t group, int k, Fill fill) {
+    std::array<float, staging_floats> staging{};
+    for (std::size_t first = 0; first < items; first += group) {
+        const std::size_t n = std::min(group, items - first);
+        float* out = staging.data();
+        for (std::size_t i = 0; i < n; ++i) out = fill(out, first + i);
+        QOBwriteBinVertices(staging.data(), static_cast<std::int32_t>(n), k);
+    }
+}
+
 }  // namespace
 
 void sendStrip(const StripRecord& strip) {
@@ -85,13 +92,8 @@ void sendStrip(const StripRecord& strip) {
     if (strip.kind == strip_polygons) QOBopenBinPolystrip(count);
     else QOBopenBinTristrip(count);
     const int k = strip_floats_per_vertex(strip.flags);
-    std::array<float, strip_group * 8> group{};
-    for (std::size_t first = 0; first < strip.vertices.size(); first += strip_group) {
-        const std::size_t n = std::min<std::size_t>(strip_group, strip.vertices.size() - first);
-        float* out = group.data();
-        for (std::size_t i = 0; i < n; ++i) out = packVertex(out, strip.vertices[first + i], k);
-        QOBwriteBinVertices(group.data(), static_cast<std::int32_t>(n), k);
-    }
+    send_staged(strip.vertices.size(), strip_group, k,
+                [&](float* out, std::size_t i) { return packVertex(out, strip.vertices[i], k); });
 }
 
 namespace {
@@ -106,18 +108,6 @@ void convert_strip(Conversion& conversion, zefGeometry& geometry, std::uint8_t s
     for (zefVertex* v = data ? data->head : nullptr; v != nullptr; v = v->next)
         strip.vertices.push_back(converter_vertex(conversion, *v, surface_flags, true));
     sendStrip(strip);
-}
-
-// Sends groups of up to eight items of `k` floats from the staging buffer.
-template <typename Fill>
-void send_staged(std::size_t items, int k, Fill fill) {
-    std::array<float, staging_floats> staging{};
-    for (std::size_t first = 0; first < items; first += staging_group) {
-        const std::size_t n = std::min<std::size_t>(staging_group, items - first);
-        float* out = staging.data();
-        for (std::size_t i = 0; i < n; ++i) out = fill(out, first + i);
-        QOBwriteBinVertices(staging.data(), static_cast<std::int32_t>(n), k);
-    }
 }
 
 void convert_mesh(Conversion& conversion, zefGeometry& geometry, const QOBpatch& record, std::uint8_t surface_flags) {
@@ -145,9 +135,9 @@ void convert_mesh(Conversion& conversion, zefGeometry& geometry, const QOBpatch&
     QOBopenBinPmesh(&record);
     const int k = record.floats_per_vertex;
     QOBopenBinPolystrip(static_cast<std::int32_t>(pool.size()));
-    send_staged(pool.size(), k, [&](float* out, std::size_t i) { return packVertex(out, pool[i], k); });
+    send_staged(pool.size(), staging_group, k, [&](float* out, std::size_t i) { return packVertex(out, pool[i], k); });
     QOBopenBinTristrip(static_cast<std::int32_t>(triples.size()));
-    send_staged(triples.size(), 3, [&](float* out, std::size_t i) {
+    send_staged(triples.size(), staging_group, 3, [&](float* out, std::size_t i) {
         for (std::int32_t index : triples[i]) *out++ = static_cast<float>(index);
         return out;
     });
