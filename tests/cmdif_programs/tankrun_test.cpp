@@ -55,6 +55,18 @@ TEST_F(Tankrun, EveryHundredthFrameAnExplosionGoesOffAtATank) {
     EXPECT_EQ(violations(), std::vector<std::string>{});
 }
 
+TEST_F(Tankrun, TheTwoSlotsGoOffInTurnAtTheirOwnTanks) {
+    EXPECT_EQ(run(tankrun::run, tank_args, 301), 0);
+    EXPECT_EQ(twin().effects.size(), 3u);
+    // Each explosion lights its light above its tank: the light writes (code
+    // 11: code, id, then the record) of type 1 at full range.
+    std::vector<std::pair<float, float>> lit_at;
+    for (const auto& m : board().messages())
+        if (m.code == 11 && m.word(2 + 12) == 1 && float_at(m.bytes, 2 + 13) == 480.0f)
+            lit_at.emplace_back(float_at(m.bytes, 2 + 1), float_at(m.bytes, 2 + 3));
+    EXPECT_EQ(lit_at, (std::vector<std::pair<float, float>>{{-795, -530}, {-265, 0}, {-795, 0}}));
+}
+
 TEST_F(Tankrun, TheKeypadFliesTheCamera) {
     keyboard_.type("55x4");
     EXPECT_EQ(run(tankrun::run, tank_args, 3), 0);
