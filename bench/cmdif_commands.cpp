@@ -5,28 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "board/renderer/default_renderer_board.h"
 #include "cmdif/cmdif.h"
+#include "cmdif_session.h"
 
 namespace {
 
-// A board at 0x150 as if booted, and the interface running on it.
-class Session {
-public:
-    Session() {
-        cmdif::reset_command_interface();
-        station_.board().start_running();
-        station_.board().set_keep_messages(false);
-        cmdif::message_buffer = std::make_unique<std::uint8_t[]>(cmdif::message_buffer_size);
-        cmdif::boot_buffer = std::make_unique<std::uint8_t[]>(cmdif::boot_buffer_size);
-        cmdif::initPorts(0x150);
-        cmdif::link_alive = 1;
-    }
-    ~Session() { cmdif::reset_command_interface(); }
-
-private:
-    board::renderer::RendererStation station_{0x150};
-};
+using Session = bench_support::CmdifSession;
 
 void MatrixWrites(benchmark::State& state) {
     Session session;
