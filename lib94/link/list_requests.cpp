@@ -1,0 +1,1 @@
+#include "lib94/link/list_requests.h"

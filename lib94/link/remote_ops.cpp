@@ -1,0 +1,1 @@
+#include "lib94/link/remote_ops.h"
