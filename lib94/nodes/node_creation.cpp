@@ -49,6 +49,12 @@ std::uint32_t next_host_id() {
     return host_ids;
 }
 
+bool take_reference_drop(gex_node* node) {
+    if (!node || node->references_dropped) return false;
+    node->references_dropped = true;
+    return true;
+}
+
 gex_node* new_node(int size, gex94_TYPE type, gex_node_init init) {
     if (size != node_size(type)) return nullptr;
     gex_node* node = allocate(type);

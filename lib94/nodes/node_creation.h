@@ -23,6 +23,10 @@ void add_item(gex_superlist* list, gex_node* node);
 // Removes the node's entry and tells the board.
 void remove_item(gex_superlist* list, gex_node* node);
 
+// True the first time a delete asks for the node: the references it holds
+// are dropped then, and never again.
+bool take_reference_drop(gex_node* node);
+
 // A fresh nonzero number for a node's host_id.
 std::uint32_t next_host_id();
 

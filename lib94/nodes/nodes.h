@@ -33,11 +33,15 @@ struct s_gex94node {
     gex_node_op unhide = nullptr;
     std::int32_t ref_count = 0;
     std::uint32_t remote = 0;  // the twin's handle; a serial number for local-only types
-    gex94_TYPE type_check = gex94_type_zone;
+    gex94_TYPE type_check = static_cast<gex94_TYPE>(0);  // 0 only in the scene record
 
     // Host only: a nonzero number that stands for the node wherever a message
     // prints its address (a 64-bit address does not fit the messages' words).
     std::uint32_t host_id = 0;
+    // Host only: a delete has dropped the references the node holds; a
+    // repeated delete of a node that other references keep must not drop
+    // them again.
+    bool references_dropped = false;
 };
 
 // ---- Lists ---------------------------------------------------------------------
