@@ -205,9 +205,8 @@ void gex_DeleteDCS(gex_DCS* dcs) {
         drop_reference(node);
         dcs->node = nullptr;
         // An instance does not count its carrier: it must not keep a
-        // pointer to a freed DCS.
-        if (node && node->type_check == gex94_type_instance && static_cast<gex_INSTANCE*>(node)->dcs == dcs &&
-            dcs->ref_count == 0)
+        // pointer to a DCS that no longer carries it and may be freed.
+        if (node && node->type_check == gex94_type_instance && static_cast<gex_INSTANCE*>(node)->dcs == dcs)
             static_cast<gex_INSTANCE*>(node)->dcs = nullptr;
     }
     finish_delete(dcs);
