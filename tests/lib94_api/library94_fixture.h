@@ -3,6 +3,9 @@
 // dialect, with the board's twin model at hand.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
