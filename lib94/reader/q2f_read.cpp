@@ -698,8 +698,13 @@ public:
         gex_LOD* lod = gex_NewLod();
         gex_AddLodToObject(s_.object, lod);
         s_.lod = lod;
-        // Only the latest edition reads what a LOD holds.
-        if (!lod || s_.edition != Edition::L) return;
+        if (!lod) return;
+        // Only the latest edition reads what a LOD holds; the others send the
+        // empty LOD with its parent.
+        if (s_.edition != Edition::L) {
+            flush_node(lod);
+            return;
+        }
         walk(context::lod);
         // The file's reference point stands against the centre that the
         // bounding of its patches put there; a LOD whose patches did not
