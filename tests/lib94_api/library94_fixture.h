@@ -42,8 +42,9 @@ inline std::string edition_test_name(const ::testing::TestParamInfo<Edition>& in
 // Nodes a test leaves behind stay reachable, like the nodes of a program
 // that ends with its scene still built.
 inline std::vector<gex94::gex_node*>& kept_nodes() {
-    static std::vector<gex94::gex_node*> nodes;
-    return nodes;
+    // Never destroyed: the nodes stay reachable until the program has ended.
+    static auto* nodes = new std::vector<gex94::gex_node*>;
+    return *nodes;
 }
 template <class T>
 T* keep(T* node) {
@@ -67,7 +68,7 @@ protected:
     }
 
     void TearDown() override {
-        if (board()) EXPECT_TRUE(board()->violations().empty()) << board()->violations().front();
+        if (board() && !board()->violations().empty()) ADD_FAILURE() << board()->violations().front();
         board::remove_default_boards();
         gex94::select_edition(Edition::D);
     }

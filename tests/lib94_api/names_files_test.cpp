@@ -78,7 +78,7 @@ TEST_P(NamesAndFiles, EntriesLeaveTheTableWithTheirStringsIntact) {
     gex_ClearNameTable();
     EXPECT_EQ(gex_LookupNode("again"), nullptr);
     EXPECT_EQ(z->ref_count, 0);
-    gex_AddNameToTable(gex_NewName());
+    gex_AddNameToTable(keep(gex_NewName()));
     EXPECT_EQ(status(), "Attempt to add name with NULL string to name table\n");
 }
 

@@ -502,7 +502,9 @@ TEST_P(Q2fRead, MalformedFilesAreRefusedOrPassedOverWithTheirMessage) {
         gex_Init("gex");
         const read_result r = read(m.file());
         EXPECT_EQ(r.ok, m.result) << r.out;
-        if (m.message[0] && (!m.message_in_latest_only || GetParam() == Edition::L)) EXPECT_NE(r.out.find(m.message), std::string::npos) << r.out;
+        if (m.message[0] && (!m.message_in_latest_only || GetParam() == Edition::L)) {
+            EXPECT_NE(r.out.find(m.message), std::string::npos) << r.out;
+        }
         EXPECT_EQ(geometry_of(r.object).size(), m.geometries);
         EXPECT_TRUE(ok()) << status();
         expect_scene_on_board(r.object);

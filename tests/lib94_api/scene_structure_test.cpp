@@ -149,7 +149,6 @@ TEST_P(SceneStructure, DcsNodeAttachesInstancesAndLightsWithCounts) {
     EXPECT_EQ(l->ref_count, 1);
     gex_DeleteDCS(d);  // lets the light go; both are freed now
     gex_DeleteLight(l);
-    kept_nodes().clear();
     gex_DeleteInstance(i);
 }
 
