@@ -23,9 +23,7 @@ inline void flush_on_set(gex_node* node) {
 inline void take_reference(gex_node* node) {
     if (node) ++node->ref_count;
 }
-inline void drop_reference(gex_node* node) {
-    if (node && node->ref_count > 0) --node->ref_count;
-}
+using gex94::drop_reference;
 
 // Drops the old value's reference, stores the new value, takes its reference.
 template <class T>

@@ -122,7 +122,7 @@ int do_outsw(std::uint32_t length_word, int base, const void* data, std::size_t 
     static std::uint8_t staged[hyl::fifo_bytes(4 + max_send_bytes)];
     const std::size_t rounded = static_cast<std::size_t>(hyl::fifo_bytes(static_cast<int>(bytes)));
     if (rounded > sizeof staged) too_big(static_cast<int>(bytes));
-    std::memcpy(staged, data, bytes);
+    if (bytes > 0) std::memcpy(staged, data, bytes);
     std::memset(staged + bytes, 0, rounded - bytes);
     std::uint16_t words[sizeof staged / 2];
     for (std::size_t i = 0; i < rounded / 2; ++i)
@@ -170,7 +170,7 @@ int send_FIFO_protocol(int channel, const void* data, int size, int raw) {
     const std::uint32_t length_word = raw ? hyl::iserver_length_word(channel, size, false)
                                           : (static_cast<std::uint32_t>(size) & hyl::length_mask) | 0x00FF0000u;
     const int bytes = raw ? hyl::even_size(size) : size;
-    std::memcpy(send_buffer, data, static_cast<std::size_t>(size));
+    if (size > 0) std::memcpy(send_buffer, data, static_cast<std::size_t>(size));
     if (bytes > size) send_buffer[size] = 0;
     return do_outsw(length_word | hyl::fifo_bit, port_base(), send_buffer, static_cast<std::size_t>(bytes));
 }
@@ -202,11 +202,11 @@ int hyl_transmit(int action, const void* data, int size, int convert) {
         link_state.ack = 0;
     }
     ++link_state.sends;
+    // Every request is built field by field in wire order, so `convert` has
+    // nothing left to reorder.
+    (void)convert;
     put_int32(send_buffer, action);
-    if (convert && !link_state.little_endian)
-        put_struct32(send_buffer + 4, data, static_cast<std::size_t>(size));
-    else if (size > 0)
-        std::memcpy(send_buffer + 4, data, static_cast<std::size_t>(size));
+    if (size > 0) std::memcpy(send_buffer + 4, data, static_cast<std::size_t>(size));
     handle_iserver_stuff();
     if (link_state.word_port) {
         // Edition L: the action tag alone, then the data with the length word.

@@ -5,6 +5,7 @@
 
 #include "lib94/link/link94.h"
 #include "lib94/nodes/library_state.h"
+#include "lib94/nodes/node_creation.h"
 #include "lib94/nodes/node_image.h"
 #include "lib94/nodes/node_lists.h"
 
@@ -65,21 +66,6 @@ void hide_geometry(gex_node* node) {
     node->hidden = 1;
 }
 
-void free_vertex_blocks(gex_GEOMETRY* g) {
-    for (gex_VERTBLOCK* b = g->vertices; b;) {
-        gex_VERTBLOCK* next = b->next;
-        delete b;
-        b = next;
-    }
-    g->vertices = nullptr;
-    for (gex_CONNBLOCK* b = g->connections; b;) {
-        gex_CONNBLOCK* next = b->next;
-        delete b;
-        b = next;
-    }
-    g->connections = nullptr;
-}
-
 // Releases the object's host geometry; the board keeps its copies. The lists
 // that named the freed nodes are emptied with them, so that no entry is left
 // naming freed memory (a second hide then finds nothing to release).
@@ -95,14 +81,13 @@ void hide_object(gex_node* node) {
             for (gex_list* ge = group->geometry_list.head; ge; ge = ge->next) {
                 auto* geometry = static_cast<gex_GEOMETRY*>(ge->item);
                 if (!geometry) continue;
-                free_vertex_blocks(geometry);
-                delete geometry;
+                release_node(geometry);  // its block chains go with it
             }
             clear_superlist(&group->geometry_list);
-            delete group;
+            release_node(group);
         }
         clear_superlist(&lod->geogroup_list);
-        delete lod;
+        release_node(lod);
     }
     clear_superlist(&object->lod_list);
     node->hidden = 1;

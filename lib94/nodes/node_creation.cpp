@@ -1,6 +1,7 @@
 #include "lib94/nodes/node_creation.h"
 
 #include <cstdio>
+#include <map>
 #include <new>
 
 #include "lib94/link/list_requests.h"
@@ -12,6 +13,19 @@ namespace gex94 {
 namespace {
 
 std::uint32_t host_ids = 0;
+
+// Never destroyed, so that nodes still alive when a program exits stay reachable.
+std::map<std::uint32_t, gex_node*>& registry() {
+    static auto* live = new std::map<std::uint32_t, gex_node*>;
+    return *live;
+}
+
+std::uint32_t next_host_id() {
+    do {
+        ++host_ids;
+    } while (host_ids == 0 || registry().count(host_ids));
+    return host_ids;
+}
 
 template <class T>
 gex_node* make() {
@@ -44,9 +58,21 @@ gex_node* allocate(int code) {
 
 }  // namespace
 
-std::uint32_t next_host_id() {
-    if (++host_ids == 0) ++host_ids;
-    return host_ids;
+gex_node* node_from_id(std::uint32_t host_id) {
+    auto it = registry().find(host_id);
+    return it == registry().end() ? nullptr : it->second;
+}
+
+std::size_t live_node_count() { return registry().size(); }
+
+void release_node(gex_node* node) {
+    if (!node) return;
+    registry().erase(node->host_id);
+    delete node;
+}
+
+void release_all_nodes() {
+    while (!registry().empty()) release_node(registry().rbegin()->second);
 }
 
 bool take_reference_drop(gex_node* node) {
@@ -55,11 +81,29 @@ bool take_reference_drop(gex_node* node) {
     return true;
 }
 
+void drop_reference(gex_node* node) {
+    if (node) --node->ref_count;
+}
+
+int delete_node(gex_node* node, const char* null_message, void (*drop)(gex_node* node)) {
+    if (!gex_ok_flag) return -1;
+    if (!node) {
+        gex_latch_error("%s", null_message);
+        return -1;
+    }
+    if (node->hidden) node->unhide(node);
+    if (drop && take_reference_drop(node)) drop(node);
+    if (node->type_check == gex94_type_texmap) std::vector<std::uint32_t>().swap(static_cast<gex_TEXMAP*>(node)->texels);
+    if (node->type_check == gex94_type_nameentry) std::string().swap(static_cast<gex_NAMEENTRY*>(node)->name);
+    return free_node(node);
+}
+
 gex_node* new_node(int size, gex94_TYPE type, gex_node_init init) {
     if (size != node_size(type)) return nullptr;
     gex_node* node = allocate(type);
     if (!node) return nullptr;
     node->host_id = next_host_id();
+    registry()[node->host_id] = node;
     node->type_check = type;
     node->hidden = 0;
     node->ref_count = 0;
@@ -75,7 +119,7 @@ int free_node(gex_node* node) {
     if (!node) return 0;
     if (node->ref_count == 0) {
         node->delete_(node);
-        delete node;
+        release_node(node);
         return 0;
     }
     if (gex_log_level > 1)

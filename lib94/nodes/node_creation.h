@@ -3,6 +3,8 @@
 #include "lib94/nodes/node_init.h"
 #include "lib94/nodes/nodes.h"
 
+#include <cstddef>
+
 namespace gex94 {
 
 // Creates a node of type `type`: binds its board operations, creates the
@@ -27,7 +29,23 @@ void remove_item(gex_superlist* list, gex_node* node);
 // are dropped then, and never again.
 bool take_reference_drop(gex_node* node);
 
-// A fresh nonzero number for a node's host_id.
-std::uint32_t next_host_id();
+// One counted reference less on `node`, when there is one.
+void drop_reference(gex_node* node);
+
+// The common form of every gex_DeleteX: nothing while the library is not OK
+// (result -1); a NULL node latches `null_message` (-1); otherwise the node is
+// unhidden if hidden, `drop` drops the references it holds (on the first
+// delete only: a node kept by other references may be deleted again), the
+// buffers it owns are freed, and free_node's result is returned.
+int delete_node(gex_node* node, const char* null_message, void (*drop)(gex_node* node));
+
+// Live nodes by host id: the numbers that messages print stand for these.
+gex_node* node_from_id(std::uint32_t host_id);
+std::size_t live_node_count();
+// Frees a node without telling the board (host memory that the board already
+// holds a copy of, or the end of a test); its id names nothing afterwards.
+void release_node(gex_node* node);
+// Releases every live node (tests).
+void release_all_nodes();
 
 }  // namespace gex94

@@ -21,6 +21,21 @@ void set3(float (&v)[3], float a, float b, float c) {
 
 gex_SCENE the_scene;
 
+void free_geometry_blocks(s_gex94geometry* geometry) {
+    for (gex_VERTBLOCK* b = geometry->vertices; b;) {
+        gex_VERTBLOCK* next = b->next;
+        delete b;
+        b = next;
+    }
+    geometry->vertices = nullptr;
+    for (gex_CONNBLOCK* b = geometry->connections; b;) {
+        gex_CONNBLOCK* next = b->next;
+        delete b;
+        b = next;
+    }
+    geometry->connections = nullptr;
+}
+
 void gex_init_scene() {
     clear_superlist(&the_scene.zone_list);
     clear_superlist(&the_scene.view_list);

@@ -77,6 +77,8 @@ void unlink_superlist_item(gex_superlist* list, gex_list* entry) {
     entry->prev = nullptr;
 }
 
+s_gexsuperlist::~s_gexsuperlist() { clear_superlist(this); }
+
 void clear_superlist(gex_superlist* list) {
     if (!list) return;
     for (gex_list* e = list->head; e;) {

@@ -54,7 +54,13 @@ struct s_gexlist {
 };
 typedef s_gexlist gex_list;
 
+// Owns its entries: a list that goes away frees them (never the items).
 struct s_gexsuperlist {
+    s_gexsuperlist() = default;
+    ~s_gexsuperlist();
+    s_gexsuperlist(const s_gexsuperlist&) = delete;
+    s_gexsuperlist& operator=(const s_gexsuperlist&) = delete;
+
     gex_node* gexnode = nullptr;  // the owner; none for host-only lists
     gex_list* last_accessed = nullptr;
     gex_list* head = nullptr;
@@ -195,7 +201,13 @@ struct s_gex94geogroup : s_gex94node {
 };
 typedef s_gex94geogroup gex_GEOGROUP;
 
+// Frees a geometry's vertex and connection block chains and clears both links.
+struct s_gex94geometry;
+void free_geometry_blocks(s_gex94geometry* geometry);
+
 struct s_gex94geometry : s_gex94node {
+    ~s_gex94geometry() override { free_geometry_blocks(this); }
+
     std::int32_t geometry_type = 0;
     s_gex94geogroup* parent = nullptr;       // H
     s_gex94connblock* connections = nullptr;  // R: first connection block, owned
