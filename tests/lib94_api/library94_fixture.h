@@ -39,19 +39,6 @@ inline std::string edition_test_name(const ::testing::TestParamInfo<Edition>& in
     return std::string(gex94::edition_name(info.param));
 }
 
-// Nodes a test leaves behind stay reachable, like the nodes of a program
-// that ends with its scene still built.
-inline std::vector<gex94::gex_node*>& kept_nodes() {
-    // Never destroyed: the nodes stay reachable until the program has ended.
-    static auto* nodes = new std::vector<gex94::gex_node*>;
-    return *nodes;
-}
-template <class T>
-T* keep(T* node) {
-    kept_nodes().push_back(node);
-    return node;
-}
-
 class Library94 : public ::testing::TestWithParam<Edition> {
 protected:
     void SetUp() override {

@@ -41,8 +41,8 @@ TEST_P(NamesAndFiles, NamesHashByFirstMiddleAndLastCharacter) {
 }
 
 TEST_P(NamesAndFiles, NamedNodesAreFoundByNameAndType) {
-    gex_ZONE* sky = keep(gex_NewZone());
-    gex_ZONE* other = keep(gex_NewZone());
+    gex_ZONE* sky = gex_NewZone();
+    gex_ZONE* other = gex_NewZone();
     gex_NameNode(sky, "sky");
     gex_NameNode(other, "sky");  // names need not be unique: the oldest wins
     EXPECT_EQ(sky->ref_count, 1);
@@ -58,7 +58,7 @@ TEST_P(NamesAndFiles, NamedNodesAreFoundByNameAndType) {
 }
 
 TEST_P(NamesAndFiles, EntriesLeaveTheTableWithTheirStringsIntact) {
-    gex_ZONE* z = keep(gex_NewZone());
+    gex_ZONE* z = gex_NewZone();
     gex_NAMEENTRY* e = gex_NewName();
     gex_SetNameNode(e, z);
     gex_SetNameString(e, "horizon");
@@ -78,7 +78,7 @@ TEST_P(NamesAndFiles, EntriesLeaveTheTableWithTheirStringsIntact) {
     gex_ClearNameTable();
     EXPECT_EQ(gex_LookupNode("again"), nullptr);
     EXPECT_EQ(z->ref_count, 0);
-    gex_AddNameToTable(keep(gex_NewName()));
+    gex_AddNameToTable(gex_NewName());
     EXPECT_EQ(status(), "Attempt to add name with NULL string to name table\n");
 }
 
@@ -126,16 +126,16 @@ protected:
         Library94::SetUp();
         dir_.dir("work");
         cwd_ = std::make_unique<test_support::scoped_cwd>(dir_ / "work");
-        fp_ = keep(gex_NewFilePath());
+        fp_ = gex_NewFilePath();
         for (const char* d : {"..\\geometry", "data"}) {
-            gex_PATHITEM* pi = keep(gex_NewPathItem());
+            gex_PATHITEM* pi = gex_NewPathItem();
             gex_SetPathItemPath(pi, d);
             gex_AddPathItemToFilePath(fp_, pi);
         }
         const std::pair<const char*, gex_LOAD_FUNC> extensions[] = {{"q2f", nullptr}, {"obj", fake_loader},
                                                                     {"bin", other_loader}};
         for (const auto& [extn, func] : extensions) {
-            gex_EXTNITEM* ei = keep(gex_NewExtnItem());
+            gex_EXTNITEM* ei = gex_NewExtnItem();
             gex_SetExtnItemExtn(ei, extn);
             gex_SetExtnItemLoadFunc(ei, func);
             gex_AddExtnItemToFilePath(fp_, ei);
@@ -188,7 +188,7 @@ TEST_P(FileSearch, LongNamesAndMissingPaths) {
     const std::string part(100, 'd');
     const std::string deep = part + "\\" + part + "\\" + part;
     dir_.file("work/" + part + "/" + part + "/" + part + "/plane.q2f", "x");
-    gex_PATHITEM* pi = keep(gex_NewPathItem());
+    gex_PATHITEM* pi = gex_NewPathItem();
     gex_SetPathItemPath(pi, deep.c_str());
     gex_AddPathItemToFilePath(fp_, pi);
     const char* found = gex_FindFile(fp_, "plane", nullptr);
@@ -205,11 +205,11 @@ TEST_P(FileSearch, LoadersUseTheBoundFunctionOrTheBuiltInReader) {
     gex_SetTextureFilePath(fp_);
     EXPECT_EQ(gex_GetGeometryFilePath(), fp_);
     dir_.file("geometry/plane.obj", "x");
-    gex_OBJECT* o = keep(gex_NewObject());
+    gex_OBJECT* o = gex_NewObject();
     EXPECT_EQ(gex_LoadObject(o, "plane"), 7);
     // No file: the built-in reader gets the bare name and fails on it.
     EXPECT_EQ(gex_LoadObject(o, "missing"), 0);
-    EXPECT_EQ(gex_LoadTexture(keep(gex_NewTexmap()), "missing"), 0);
+    EXPECT_EQ(gex_LoadTexture(gex_NewTexmap(), "missing"), 0);
     EXPECT_TRUE(ok());
     gex_LoadObject(nullptr, "plane");
     EXPECT_EQ(status(), "attempt to gex_LoadObject into a NULL object\n");

@@ -35,7 +35,7 @@ protected:
         return nullptr;
     }
     gex_GEOGROUP* geogroup_of(std::vector<gex_GEOMETRY*> geometry) {
-        gex_GEOGROUP* gg = keep(gex_NewGeogroup());
+        gex_GEOGROUP* gg = gex_NewGeogroup();
         for (gex_GEOMETRY* g : geometry) gex_AddGeometryToGeogroup(gg, g);
         return gg;
     }
@@ -52,7 +52,7 @@ TEST_P(ObjectsAndMaterials, VertexChainsOfNineReachTheBoardInTwoBlocks) {
     EXPECT_EQ(v->next->vertex[0].next, nullptr);
     gex_CONNBLOCK* c = gex_NewConnectionList(3);
     c->connection[1].n_verts = 3;
-    gex_GEOMETRY* g = keep(gex_NewGeometry());
+    gex_GEOMETRY* g = gex_NewGeometry();
     ASSERT_EQ(gex_SetGeometryVertices(g, v, c), 1);
     EXPECT_EQ(gex_GetGeometryNumVertices(g), 9);
     EXPECT_EQ(gex_GetGeometryNumConnections(g), 3);
@@ -85,13 +85,13 @@ TEST_P(ObjectsAndMaterials, VertexIndexOutsideTheChainLatchesAndGivesNull) {
     for (const IndexFault& f : faults) {
         SCOPED_TRACE(f.index);
         gex_Init("gex");
-        gex_GEOMETRY* g = keep(gex_NewGeometry());
+        gex_GEOMETRY* g = gex_NewGeometry();
         if (f.count) gex_SetGeometryVertices(g, gex_NewVertexList(f.count), nullptr);
         EXPECT_EQ(gex_GetGeometryVertex(g, f.index), nullptr);
         EXPECT_EQ(status(), f.message);
     }
     gex_Init("gex");
-    gex_GEOMETRY* g = keep(gex_NewGeometry());
+    gex_GEOMETRY* g = gex_NewGeometry();
     gex_SetGeometryVertices(g, nullptr, gex_NewConnectionList(2));
     EXPECT_EQ(gex_GetGeometryConnection(g, -3), nullptr);
     EXPECT_EQ(status(), "GetGeometryConnection : index beyond end of list\n");
@@ -135,7 +135,7 @@ TEST_P(ObjectsAndMaterials, SphereListsAreBoundedInTheLatestEditionOnly) {
 }
 
 TEST_P(ObjectsAndMaterials, LodBoundsMergeItsGeogroups) {
-    gex_LOD* lod = keep(gex_NewLod());
+    gex_LOD* lod = gex_NewLod();
     gex_GEOGROUP* a = geogroup_of({});
     gex_GEOGROUP* b = geogroup_of({});
     const float box_a[8] = {0, 0, 0, 1, 1, 1, 1, 1};
@@ -158,8 +158,8 @@ TEST_P(ObjectsAndMaterials, LodBoundsMergeItsGeogroups) {
 
 TEST_P(ObjectsAndMaterials, ObjectListsTheirLodsAndAFreedObjectLetsThemGo) {
     gex_OBJECT* o = gex_NewObject();
-    gex_LOD* a = keep(gex_NewLod());
-    gex_LOD* b = keep(gex_NewLod());
+    gex_LOD* a = gex_NewLod();
+    gex_LOD* b = gex_NewLod();
     gex_AddLodToObject(o, a);
     gex_AddLodToObject(o, b);
     EXPECT_EQ(a->parent, o);
@@ -176,9 +176,9 @@ TEST_P(ObjectsAndMaterials, ObjectListsTheirLodsAndAFreedObjectLetsThemGo) {
 }
 
 TEST_P(ObjectsAndMaterials, MorphSendsTheThreeHandlesAndNullSendsNothing) {
-    gex_OBJECT* a = keep(gex_NewObject());
-    gex_OBJECT* b = keep(gex_NewObject());
-    gex_OBJECT* c = keep(gex_NewObject());
+    gex_OBJECT* a = gex_NewObject();
+    gex_OBJECT* b = gex_NewObject();
+    gex_OBJECT* c = gex_NewObject();
     gex_MorphObject(a, b, c, 0.25f);
     auto sent = board()->records_of(13);
     ASSERT_EQ(sent.size(), 1u);
@@ -191,8 +191,8 @@ TEST_P(ObjectsAndMaterials, MorphSendsTheThreeHandlesAndNullSendsNothing) {
 }
 
 TEST_P(ObjectsAndMaterials, MaterialColoursAndTextureReachTheTwin) {
-    gex_MATERIAL* m = keep(gex_NewMaterial());
-    gex_TEXTURE* t = keep(gex_NewTexture());
+    gex_MATERIAL* m = gex_NewMaterial();
+    gex_TEXTURE* t = gex_NewTexture();
     auto fresh = image(m);
     ASSERT_EQ(fresh.size(), 20u);
     EXPECT_EQ(fresh[6], bits(1.0f));   // ambient red
@@ -230,8 +230,8 @@ TEST_P(ObjectsAndMaterials, MaterialColoursAndTextureReachTheTwin) {
 }
 
 TEST_P(ObjectsAndMaterials, EachTexmapOwnsItsTexels) {
-    gex_TEXMAP* a = keep(gex_NewTexmap());
-    gex_TEXMAP* b = keep(gex_NewTexmap());
+    gex_TEXMAP* a = gex_NewTexmap();
+    gex_TEXMAP* b = gex_NewTexmap();
     ASSERT_EQ(gex_SetTexmapTexels(a, std::vector<std::uint32_t>(64 * 64, 0x11223344u), 64, 64, 0), 1);
     ASSERT_EQ(gex_SetTexmapTexels(b, std::vector<std::uint32_t>(64 * 64, 0x55667788u), 64, 64, 1), 1);
     const board::Texels94* sent = board()->texels(a->remote);
@@ -253,7 +253,7 @@ TEST_P(ObjectsAndMaterials, EachTexmapOwnsItsTexels) {
 
 TEST_P(ObjectsAndMaterials, TextureDropsItsTexmapWhenDeleted) {
     gex_TEXTURE* t = gex_NewTexture();
-    gex_TEXMAP* map = keep(gex_NewTexmap());
+    gex_TEXMAP* map = gex_NewTexmap();
     t->texmap = map;
     ++map->ref_count;  // as the reader stores it
     t->flush(t);
@@ -263,7 +263,7 @@ TEST_P(ObjectsAndMaterials, TextureDropsItsTexmapWhenDeleted) {
 }
 
 TEST_P(ObjectsAndMaterials, RampsExistOutsideEditionN) {
-    gex_RAMP* r = keep(gex_NewRamp());
+    gex_RAMP* r = gex_NewRamp();
     if (GetParam() == Edition::N) {
         EXPECT_EQ(r, nullptr);
         return;

@@ -70,7 +70,7 @@ protected:
         const std::string path = dir_ / "object.q2f";
         test_support::write_file(path, file);
         read_result r;
-        r.object = keep(gex_NewObject());
+        r.object = gex_NewObject();
         ::testing::internal::CaptureStdout();
         r.ok = gex_q2fRead(r.object, path.c_str());
         std::fflush(stdout);
@@ -318,12 +318,12 @@ TEST_P(Q2fRead, TexturesLoadTheirMapsFromRawTexelFiles) {
     std::string texels;
     for (int i = 0; i < 64 * 64; ++i) texels += std::string("\x01\x02\x03\x04", 4);
     dir_.file("maps/brick.rzm", texels);
-    gex_FILEPATH* fp = keep(gex_NewFilePath());
-    gex_PATHITEM* pi = keep(gex_NewPathItem());
+    gex_FILEPATH* fp = gex_NewFilePath();
+    gex_PATHITEM* pi = gex_NewPathItem();
     const std::string maps = dir_ / "maps";
     gex_SetPathItemPath(pi, maps.c_str());
     gex_AddPathItemToFilePath(fp, pi);
-    gex_EXTNITEM* ei = keep(gex_NewExtnItem());
+    gex_EXTNITEM* ei = gex_NewExtnItem();
     gex_SetExtnItemExtn(ei, "rzm");
     gex_AddExtnItemToFilePath(fp, ei);
     gex_SetTextureFilePath(fp);
@@ -366,11 +366,11 @@ TEST_P(Q2fRead, RawTexelFilesByTheirSize) {
         {16384, 64, 64, false}, {32768, 128, 64, true}, {65536, 128, 128, false},
         {262144, 256, 256, false}, {1000, 0, 0, false}, {0, 0, 0, false},
     };
-    gex_TEXMAP* first = keep(gex_NewTexmap());
+    gex_TEXMAP* first = gex_NewTexmap();
     ASSERT_EQ(load_rzm(first, dir_.file("first.rzm", std::string(16384, '\x07')).c_str()), 1);
     for (const RzmCase& c : cases) {
         SCOPED_TRACE(c.bytes);
-        gex_TEXMAP* t = keep(gex_NewTexmap());
+        gex_TEXMAP* t = gex_NewTexmap();
         const std::string path = dir_.file("t.rzm", std::string(c.bytes, '\x01'));
         const bool loads = c.u != 0 && (!c.latest_only || GetParam() == Edition::L);
         ::testing::internal::CaptureStdout();
@@ -517,7 +517,7 @@ TEST_P(Q2fRead, MalformedFilesAreRefusedOrPassedOverWithTheirMessage) {
 
 TEST_P(Q2fRead, MissingFileFails) {
     ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(gex_q2fRead(keep(gex_NewObject()), (dir_ / "none.q2f").c_str()));
+    EXPECT_FALSE(gex_q2fRead(gex_NewObject(), (dir_ / "none.q2f").c_str()));
     EXPECT_NE(::testing::internal::GetCapturedStdout().find("Failed to open file"), std::string::npos);
 }
 

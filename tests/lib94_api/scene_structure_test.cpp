@@ -14,9 +14,9 @@ using namespace gex94;
 class SceneStructure : public Library94 {};
 
 TEST_P(SceneStructure, ZoneSettersReachTheTwinWithHandlesAndCountTheirReferences) {
-    gex_ZONE* z = keep(gex_NewZone());
-    gex_DCS* root = keep(gex_NewDCS());
-    gex_LMODEL* lm = keep(gex_NewLmodel());
+    gex_ZONE* z = gex_NewZone();
+    gex_DCS* root = gex_NewDCS();
+    gex_LMODEL* lm = gex_NewLmodel();
     EXPECT_EQ(image(z), (std::vector<std::uint32_t>{z->remote, 2, 0, 0, 1}));
     gex_SetZoneRootDcs(z, root);
     gex_SetZoneLmodel(z, lm);
@@ -35,9 +35,9 @@ TEST_P(SceneStructure, ZoneSettersReachTheTwinWithHandlesAndCountTheirReferences
 }
 
 TEST_P(SceneStructure, SceneListsGoToTheBoardWithOwnerZero) {
-    gex_ZONE* a = keep(gex_NewZone());
-    gex_ZONE* b = keep(gex_NewZone());
-    gex_VIEW* v = keep(gex_NewView());
+    gex_ZONE* a = gex_NewZone();
+    gex_ZONE* b = gex_NewZone();
+    gex_VIEW* v = gex_NewView();
     gex_AddZoneToScene(a);
     gex_AddZoneToScene(b);
     gex_AddViewToScene(v);
@@ -53,7 +53,7 @@ TEST_P(SceneStructure, SceneListsGoToTheBoardWithOwnerZero) {
 }
 
 TEST_P(SceneStructure, ViewSettersFillTheImage) {
-    gex_VIEW* v = keep(gex_NewView());
+    gex_VIEW* v = gex_NewView();
     auto fresh = image(v);
     ASSERT_EQ(fresh.size(), 41u);
     EXPECT_EQ(fresh[2], bits(1.0f));   // identity
@@ -102,7 +102,7 @@ TEST_P(SceneStructure, ViewSettersFillTheImage) {
 }
 
 TEST_P(SceneStructure, DcsEnablesAndMatrix) {
-    gex_DCS* d = keep(gex_NewDCS());
+    gex_DCS* d = gex_NewDCS();
     EXPECT_EQ(image(d)[2 + 16 + 1], 3u);  // traversal
     gex_SetDcsNodeEnable(d, 0);
     EXPECT_EQ(d->traversal, 2);
@@ -122,7 +122,7 @@ TEST_P(SceneStructure, DcsEnablesAndMatrix) {
 }
 
 TEST_P(SceneStructure, TraversalWordOnlyInTheLatestEdition) {
-    gex_DCS* d = keep(gex_NewDCS());
+    gex_DCS* d = gex_NewDCS();
     gex_SetDcsNodeTraversal(d, 7);
     const bool latest = GetParam() == Edition::L;
     EXPECT_EQ(d->traversal, latest ? 7 : 3);
@@ -130,9 +130,9 @@ TEST_P(SceneStructure, TraversalWordOnlyInTheLatestEdition) {
 }
 
 TEST_P(SceneStructure, DcsNodeAttachesInstancesAndLightsWithCounts) {
-    gex_DCS* d = keep(gex_NewDCS());
-    gex_INSTANCE* i = keep(gex_NewInstance());
-    gex_LIGHT* l = keep(gex_NewLight());
+    gex_DCS* d = gex_NewDCS();
+    gex_INSTANCE* i = gex_NewInstance();
+    gex_LIGHT* l = gex_NewLight();
     gex_SetDcsNode(d, i);
     EXPECT_EQ(i->dcs, d);
     EXPECT_EQ(i->ref_count, 1);
@@ -153,9 +153,9 @@ TEST_P(SceneStructure, DcsNodeAttachesInstancesAndLightsWithCounts) {
 }
 
 TEST_P(SceneStructure, DcsNodeOfAnotherTypeLatchesAndAttachesNothing) {
-    gex_DCS* d = keep(gex_NewDCS());
-    gex_INSTANCE* i = keep(gex_NewInstance());
-    gex_ZONE* z = keep(gex_NewZone());
+    gex_DCS* d = gex_NewDCS();
+    gex_INSTANCE* i = gex_NewInstance();
+    gex_ZONE* z = gex_NewZone();
     gex_SetDcsNode(d, i);
     gex_SetDcsNode(d, z);
     EXPECT_FALSE(ok());
@@ -166,9 +166,9 @@ TEST_P(SceneStructure, DcsNodeOfAnotherTypeLatchesAndAttachesNothing) {
 }
 
 TEST_P(SceneStructure, NestLinkAndPruneShapeTheTreeOnBothSides) {
-    gex_DCS* d1 = keep(gex_NewDCS());
-    gex_DCS* d2 = keep(gex_NewDCS());
-    gex_DCS* d3 = keep(gex_NewDCS());
+    gex_DCS* d1 = gex_NewDCS();
+    gex_DCS* d2 = gex_NewDCS();
+    gex_DCS* d3 = gex_NewDCS();
     gex_NestDCS(d1, d2);
     gex_LinkDCS(d2, d3);
     EXPECT_EQ(board()->dcs_links(d1->remote).child, d2->remote);
@@ -212,9 +212,9 @@ TEST_P(SceneStructure, TreeEditsOnLinkedNodesLatchAndChangeNothing) {
     for (const TreeFault& f : tree_faults) {
         SCOPED_TRACE(f.name);
         gex_Init("gex");
-        gex_DCS* a = keep(gex_NewDCS());
-        gex_DCS* b = keep(gex_NewDCS());
-        gex_DCS* c = keep(gex_NewDCS());
+        gex_DCS* a = gex_NewDCS();
+        gex_DCS* b = gex_NewDCS();
+        gex_DCS* c = gex_NewDCS();
         f.edit(a, b, c);
         EXPECT_FALSE(ok());
         char expected[128];
@@ -239,9 +239,9 @@ TEST_P(SceneStructure, TreeEditsOnLinkedNodesLatchAndChangeNothing) {
 }
 
 TEST_P(SceneStructure, DeletingALinkedDcsKeepsItUntilPruned) {
-    gex_DCS* parent = keep(gex_NewDCS());
+    gex_DCS* parent = gex_NewDCS();
     gex_DCS* child = gex_NewDCS();
-    gex_INSTANCE* i = keep(gex_NewInstance());
+    gex_INSTANCE* i = gex_NewInstance();
     gex_SetDcsNode(child, i);
     gex_NestDCS(parent, child);
     const std::uint32_t handle = child->remote;
@@ -259,12 +259,12 @@ TEST_P(SceneStructure, DeletingALinkedDcsKeepsItUntilPruned) {
 }
 
 TEST_P(SceneStructure, InstanceReferencesMoveAndReachTheBoard) {
-    gex_INSTANCE* i = keep(gex_NewInstance());
-    gex_OBJECT* o1 = keep(gex_NewObject());
-    gex_OBJECT* o2 = keep(gex_NewObject());
-    gex_LOD* lod = keep(gex_NewLod());
-    gex_MATERIAL* m = keep(gex_NewMaterial());
-    gex_TEXTURE* t = keep(gex_NewTexture());
+    gex_INSTANCE* i = gex_NewInstance();
+    gex_OBJECT* o1 = gex_NewObject();
+    gex_OBJECT* o2 = gex_NewObject();
+    gex_LOD* lod = gex_NewLod();
+    gex_MATERIAL* m = gex_NewMaterial();
+    gex_TEXTURE* t = gex_NewTexture();
     gex_SetInstanceObject(i, o1);
     gex_SetInstanceObject(i, o2);
     EXPECT_EQ(o1->ref_count, 0);
@@ -295,9 +295,9 @@ TEST_P(SceneStructure, InstanceReferencesMoveAndReachTheBoard) {
 }
 
 TEST_P(SceneStructure, LightsInLightingModels) {
-    gex_LMODEL* lm = keep(gex_NewLmodel());
-    gex_LIGHT* a = keep(gex_NewLight());
-    gex_LIGHT* b = keep(gex_NewLight());
+    gex_LMODEL* lm = gex_NewLmodel();
+    gex_LIGHT* a = gex_NewLight();
+    gex_LIGHT* b = gex_NewLight();
     gex_AddLightToLmodel(lm, a);
     gex_AddLightToLmodel(lm, b);
     EXPECT_EQ(board()->list_of(lm->remote), (std::vector<std::uint32_t>{a->remote, b->remote}));
@@ -323,19 +323,19 @@ TEST_P(SceneStructure, LightsInLightingModels) {
 
 TEST_P(SceneStructure, FreedOwnerLetsItsMembersGo) {
     gex_LMODEL* lm = gex_NewLmodel();
-    gex_LIGHT* a = keep(gex_NewLight());
+    gex_LIGHT* a = gex_NewLight();
     gex_AddLightToLmodel(lm, a);
     gex_DeleteLmodel(lm);
     EXPECT_EQ(a->ref_count, 0);
     gex_VIEW* v = gex_NewView();
-    gex_ZONE* z = keep(gex_NewZone());
+    gex_ZONE* z = gex_NewZone();
     gex_AddZoneToView(v, z);
     gex_DeleteView(v);
     EXPECT_EQ(z->ref_count, 0);
 }
 
 TEST_P(SceneStructure, UpdateModeZeroKeepsSettersOnTheHost) {
-    gex_ZONE* z = keep(gex_NewZone());
+    gex_ZONE* z = gex_NewZone();
     gex_SetUpdateMode(0);
     gex_SetZoneEnable(z, 0);
     EXPECT_EQ(image(z)[4], 1u);
@@ -356,8 +356,8 @@ const NullCall null_calls[] = {
     {[] { gex_GetZoneRootDcs(nullptr); }, "Attempt to GetZoneRootDcs NULL zone\n"},
     {[] { gex_SetViewClipplanes(nullptr, 1, 2); }, "Attempt to SetViewClipplanes on NULL view\n"},
     {[] { gex_GetViewClipplanes(nullptr, nullptr, nullptr); }, "Attempt to GetViewClipplanes on NULL view\n"},
-    {[] { gex_SetViewMatrix(keep(gex_NewView()), nullptr); }, "Attempt to SetViewMatrix on NULL matrix\n"},
-    {[] { gex_GetDcsMatrix(keep(gex_NewDCS()), nullptr); }, "Attempt to GetDcsMatrix into NULL matrix\n"},
+    {[] { gex_SetViewMatrix(gex_NewView(), nullptr); }, "Attempt to SetViewMatrix on NULL matrix\n"},
+    {[] { gex_GetDcsMatrix(gex_NewDCS(), nullptr); }, "Attempt to GetDcsMatrix into NULL matrix\n"},
     {[] { gex_DeleteDCS(nullptr); }, "Attempt to Delete NULL DCS\n"},
     {[] { gex_PruneDCS(nullptr); }, "attempt to prune NULL DCS\n"},
     {[] { gex_GetInstanceObject(nullptr); }, "Attempt to GetInstanceObject on NULL object\n"},
