@@ -657,7 +657,7 @@ public:
 
     void on_unrecognized(const block& b, context) override { std::printf("Unexpected header 0x%x in patch\n", b.word); }
 
-    flow on_block(quf::source&, const block& b, context, action what) override {
+    flow on_block(quf::source&, const block& b, context, action) override {
         const bool latest = s_.edition == Edition::L;
         switch (b.id) {
         case qid::f_material:
@@ -679,7 +679,7 @@ public:
         case qid::spherelist:
             if (latest) sphere_list_visitor(s_, b).read();
             break;
-        default: (void)what; break;  // NAME, PLANE, DRAWMODE, FACETED, SPECIAL, LINE, TEXT
+        default: break;  // NAME, PLANE, DRAWMODE, FACETED, SPECIAL, LINE, TEXT
         }
         return flow::next;
     }
@@ -761,14 +761,13 @@ public:
     void on_unrecognized(const block& b, context) override { unexpected(b, "object"); }
 
     flow on_block(quf::source&, const block& b, context, action what) override {
+        // The latest edition reads LOCK_MODE and does not use it; the others do not know it.
+        if (b.id == qid::lock_mode && s_.edition != Edition::L) unexpected(b, "object");
         if (what == action::ignore) return flow::next;
         switch (b.id) {
         case qid::f_material:
         case qid::b_material: read_surface_material(s_, b, s_.object_front, s_.object_back); break;
         case qid::vertex: s_.object_vertex_format = leaf(b).u8(); break;
-        case qid::lock_mode:
-            if (s_.edition != Edition::L) unexpected(b, "object");
-            break;
         case qid::lod: lod_visitor(s_, b).read(); break;
         case qid::patch: patch_visitor(s_, b).read(); break;
         default: break;
@@ -854,8 +853,6 @@ bool gex_q2fRead(gex_OBJECT* object, const char* path) {
         std::printf("Not a valid q2f file\n");
         return false;
     }
-    source.seek(quf::magic_size);
-    if (source.failed()) return false;
     s.default_material = default_material();
     return read_blocks(s);
 }

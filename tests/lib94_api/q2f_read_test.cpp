@@ -314,6 +314,33 @@ TEST_P(Q2fRead, LodsAndSphereListsByEdition) {
     expect_scene_on_board(r.object);
 }
 
+TEST_P(Q2fRead, LockModeAndDecalInTheLatestEditionOnly) {
+    block_writer w;
+    w.magic()
+        .begin(qid::object)
+        .leaf(qid::lock_mode, body().u8(1))
+        .begin(qid::patch)
+        .leaf(qid::lock_mode, body().u8(1))
+        .leaf(qid::decal, body().i32(-3))
+        .end()
+        .end()
+        .trailer();
+    const read_result r = read(w.bytes_written());
+    ASSERT_TRUE(r.ok) << r.out;
+    ASSERT_EQ(geogroups_of(r.object).size(), 1u);
+    gex_GEOGROUP* gg = geogroups_of(r.object)[0];
+    if (GetParam() == Edition::L) {
+        EXPECT_EQ(gg->lock, 1);
+        EXPECT_EQ(gg->decal_offs, -3.0f);
+        EXPECT_EQ(r.out.find("Unexpected"), std::string::npos) << r.out;
+    } else {
+        EXPECT_NE(r.out.find("Unexpected header 0x2039 in object, bytes=3 length="), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Unexpected header 0x2039 in patch\n"), std::string::npos) << r.out;
+        EXPECT_EQ(gg->decal_offs, 0.0f);
+    }
+    expect_scene_on_board(r.object);
+}
+
 TEST_P(Q2fRead, TexturesLoadTheirMapsFromRawTexelFiles) {
     std::string texels;
     for (int i = 0; i < 64 * 64; ++i) texels += std::string("\x01\x02\x03\x04", 4);
