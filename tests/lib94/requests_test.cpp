@@ -194,6 +194,20 @@ TEST_P(Requests94, HostServerRequestsAreServedWhileAReplyIsAwaited) {
     EXPECT_EQ(ex[0].reply.back(), 0);
 }
 
+// A request that is already waiting when the host sends is served first; the
+// record that was about to go out must still reach the board whole (drift
+// sends both through the word port).
+TEST_P(Requests94, ARequestWaitingAtASendLeavesTheRecordWhole) {
+    auto* zone = make<gex_ZONE>(gex94_type_zone);
+    session.board().send_iserver_now(board::iserver::command_line());
+    zone->enable = 7;
+    zone->flush(zone);
+    const auto& ex = session.board().iserver_exchanges();
+    ASSERT_EQ(ex.size(), 1u);
+    EXPECT_TRUE(ex[0].answered);
+    test94::expect_board_matches(session.board(), {zone});
+}
+
 TEST_P(Requests94, AnExitRequestIsFatalOnlyInDrift) {
     session.board().inject_iserver(board::iserver::exit(), 1);
     if (GetParam() == Edition::L) {
