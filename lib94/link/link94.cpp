@@ -372,7 +372,6 @@ int hyperloom_packetize(int action, const void* data, int bytes, int convert) {
 void reset_link() {
     link_state = LinkState{};
     std::memset(ack_buffer, 0, sizeof ack_buffer);
-    last_operation[0] = '\0';
 }
 
 }  // namespace gex94
