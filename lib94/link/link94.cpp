@@ -66,8 +66,9 @@ void keep_ack(const std::uint8_t* payload, int size) {
 }
 
 std::uint32_t word_at(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    std::int32_t word = 0;
+    get_int32(p, &word);
+    return static_cast<std::uint32_t>(word);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "lib/link/endian.h"
 #include "lib94/link/link94.h"
 #include "lib94/nodes/library_state.h"
 #include "lib94/nodes/node_creation.h"
@@ -127,8 +128,9 @@ void receive_handle(gex_node* node, int expected, const char* who) {
         std::printf("ERROR : unexpected action %d returned in %s\n", ok ? action : -1, who);
         gex_fatal_exit(666);
     }
-    node->remote = static_cast<std::uint32_t>(word[0]) | (static_cast<std::uint32_t>(word[1]) << 8) |
-                   (static_cast<std::uint32_t>(word[2]) << 16) | (static_cast<std::uint32_t>(word[3]) << 24);
+    std::int32_t handle = 0;
+    get_int32(word, &handle);
+    node->remote = static_cast<std::uint32_t>(handle);
 }
 
 }  // namespace
