@@ -254,6 +254,34 @@ TEST_P(Requests94, ASendThatFailsEndsOnlyDrift) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "timeout in outRecord\n");
 }
 
+// What a send meets waiting on the link before it goes out: a broken record
+// or a request the host cannot serve.
+TEST_P(Requests94, AFailureWhileServingBeforeASendIsReported) {
+    const std::uint8_t word[4] = {2, 0, 0, 0};
+    const auto broken = [this] { session.board().send_raw_bytes({8, 0, 0xFF, 0}); };
+    const auto unknown = [this] { session.board().send_iserver_now(board::iserver::raw({99})); };
+    if (GetParam() == Edition::L) {
+        EXPECT_DIES_PRINTING((broken(), hyl_transmit(11, word, 4, 1)),
+                             "ERROR : receive protocol fail during iserver handling\n");
+        EXPECT_DIES_PRINTING((unknown(), hyl_transmit(11, word, 4, 1)),
+                             "ERROR : iserver transaction failed to transmit response\n");
+        return;
+    }
+    testing::internal::CaptureStdout();
+    broken();
+    hyl_transmit(11, word, 4, 1);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("protocol error, 8 bytes not completed (is=0)\nERROR : receive protocol fail during iserver "
+                       "handling\n"),
+              std::string::npos)
+        << out;
+    testing::internal::CaptureStdout();
+    unknown();
+    hyl_transmit(11, word, 4, 1);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("ERROR : iserver transaction failure during transmit\n"), std::string::npos) << out;
+}
+
 TEST_P(Requests94, BindingANullNodeEndsTheProgram) {
     EXPECT_DIES_PRINTING(gex_bind_functions(nullptr), "attempt to bind functions to NULL node\n");
 }
