@@ -24,8 +24,6 @@ void trace(const char* text) {
     if (gex_log_level > 5) std::fputs(text, stdout);
 }
 
-std::uint32_t handle(const gex_node* node) { return node ? node->remote : 0u; }
-
 // Waits for the one reply of a bulk request; true when it has the action.
 bool reply_is(int expected) {
     int action = 0, size = 0;
@@ -65,9 +63,9 @@ void __gex_morph_object(gex_OBJECT* result, gex_OBJECT* from, gex_OBJECT* to, fl
     trace("__gex_morph_object\n");
     set_last_operation("morph OBJECT");
     std::vector<std::uint8_t> data(16);
-    put_word(data, 0, handle(result));
-    put_word(data, 4, handle(from));
-    put_word(data, 8, handle(to));
+    put_word(data, 0, remote_of(result));
+    put_word(data, 4, remote_of(from));
+    put_word(data, 8, remote_of(to));
     put_word(data, 12, weight);
     hyl_transmit(morph_action, data.data(), 16, 1);
 }
@@ -102,7 +100,7 @@ int set_geometry_vertices(gex_GEOMETRY* geometry, const gex_VERTBLOCK* vertices,
     for (const gex_VERTBLOCK* b = vertices; b; b = b->next) ++vertex_blocks;
     for (const gex_CONNBLOCK* b = connections; b; b = b->next) ++connection_blocks;
     std::vector<std::uint8_t> header(vertex_header_bytes, 0);
-    put_word(header, 0, handle(geometry));
+    put_word(header, 0, remote_of(geometry));
     put_word(header, 4, vertex_blocks);
     put_word(header, 8, connection_blocks);
     put_word(header, 12, word3);

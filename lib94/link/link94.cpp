@@ -66,8 +66,9 @@ void keep_ack(const std::uint8_t* payload, int size) {
 }
 
 std::uint32_t word_at(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    std::int32_t word = 0;
+    get_int32(p, &word);
+    return static_cast<std::uint32_t>(word);
 }
 
 }  // namespace
@@ -169,10 +170,10 @@ int send_FIFO_protocol(int channel, const void* data, int size, int raw) {
     if (size < 0) size = 0;
     const std::uint32_t length_word = raw ? hyl::iserver_length_word(channel, size, false)
                                           : (static_cast<std::uint32_t>(size) & hyl::length_mask) | 0x00FF0000u;
-    const int bytes = raw ? hyl::even_size(size) : size;
-    if (size > 0) std::memcpy(send_buffer, data, static_cast<std::size_t>(size));
-    if (bytes > size) send_buffer[size] = 0;
-    return do_outsw(length_word | hyl::fifo_bit, port_base(), send_buffer, static_cast<std::size_t>(bytes));
+    // do_outsw pads to whole words with zeros from its own copy, which covers
+    // a reply's rounding to even; the data record that hyl_transmit has
+    // staged in send_buffer must survive a reply sent meanwhile.
+    return do_outsw(length_word | hyl::fifo_bit, port_base(), data, static_cast<std::size_t>(size));
 }
 
 int send_protocol(int channel, const void* data, int size, int raw, int serve) {
@@ -372,7 +373,6 @@ int hyperloom_packetize(int action, const void* data, int bytes, int convert) {
 void reset_link() {
     link_state = LinkState{};
     std::memset(ack_buffer, 0, sizeof ack_buffer);
-    last_operation[0] = '\0';
 }
 
 }  // namespace gex94

@@ -85,7 +85,8 @@ int iserver_transaction(int channel, std::uint8_t* request, int length);
 int draw_complete_poll();
 int hyperloom_packetize(int action, const void* data, int bytes, int convert);
 
-// Puts the link state back to its start values (a new boot, or a test).
+// Puts the link state back to its start values (a new boot, or a test). The
+// last operation text stays: the boot runs under "init".
 void reset_link();
 
 }  // namespace gex94

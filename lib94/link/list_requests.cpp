@@ -16,12 +16,10 @@ constexpr int prune_action = 8;
 constexpr int add_action = 11;
 constexpr int remove_action = 12;
 
-std::uint32_t handle(const gex_node* node) { return node ? node->remote : 0u; }
-
 void send_pair(int action, const gex_node* a, const gex_node* b) {
     std::vector<std::uint8_t> data(8);
-    put_word(data, 0, handle(a));
-    put_word(data, 4, handle(b));
+    put_word(data, 0, remote_of(a));
+    put_word(data, 4, remote_of(b));
     hyl_transmit(action, data.data(), 8, 1);
 }
 

@@ -1,8 +1,10 @@
 #include "lib94/link/remote_ops.h"
 
 #include <cstdio>
+#include <map>
 #include <vector>
 
+#include "lib/link/endian.h"
 #include "lib94/link/link94.h"
 #include "lib94/nodes/library_state.h"
 #include "lib94/nodes/node_creation.h"
@@ -66,30 +68,37 @@ void hide_geometry(gex_node* node) {
     node->hidden = 1;
 }
 
-// Releases the object's host geometry; the board keeps its copies. The lists
-// that named the freed nodes are emptied with them, so that no entry is left
-// naming freed memory (a second hide then finds nothing to release).
+// Releases the object's host geometry; the board keeps its copies. Every list
+// of the tree is emptied, so that no entry is left naming freed memory (a
+// second hide then finds nothing to release). A node met more than once is
+// freed once, and a node that references outside the tree still count (a LOD
+// that an instance forces, a geogroup that another LOD lists too) stays, less
+// the references of the emptied entries.
 void hide_object(gex_node* node) {
     hide_trace(node);
     auto* object = static_cast<gex_OBJECT*>(node);
-    for (gex_list* l = object->lod_list.head; l; l = l->next) {
-        auto* lod = static_cast<gex_LOD*>(l->item);
-        if (!lod) continue;
-        for (gex_list* gg = lod->geogroup_list.head; gg; gg = gg->next) {
-            auto* group = static_cast<gex_GEOGROUP*>(gg->item);
-            if (!group) continue;
-            for (gex_list* ge = group->geometry_list.head; ge; ge = ge->next) {
-                auto* geometry = static_cast<gex_GEOMETRY*>(ge->item);
-                if (!geometry) continue;
-                release_node(geometry);  // its block chains go with it
-            }
-            clear_superlist(&group->geometry_list);
-            release_node(group);
-        }
-        clear_superlist(&lod->geogroup_list);
-        release_node(lod);
-    }
+    std::vector<gex_node*> met;         // each node of the tree once, in walk order
+    std::map<gex_node*, int> entries;  // the tree's entries that name it
+    const auto walk = [&](gex_superlist& list) {
+        for (gex_list* e = list.head; e; e = e->next)
+            if (e->item && entries[e->item]++ == 0) met.push_back(e->item);
+    };
+    walk(object->lod_list);
+    const std::size_t lods = met.size();
+    for (std::size_t i = 0; i < lods; ++i) walk(static_cast<gex_LOD*>(met[i])->geogroup_list);
+    const std::size_t groups = met.size();
+    for (std::size_t i = lods; i < groups; ++i) walk(static_cast<gex_GEOGROUP*>(met[i])->geometry_list);
+
     clear_superlist(&object->lod_list);
+    for (std::size_t i = 0; i < lods; ++i) clear_superlist(&static_cast<gex_LOD*>(met[i])->geogroup_list);
+    for (std::size_t i = lods; i < groups; ++i) clear_superlist(&static_cast<gex_GEOGROUP*>(met[i])->geometry_list);
+    for (auto it = met.rbegin(); it != met.rend(); ++it) {
+        gex_node* n = *it;
+        if (n->ref_count > entries[n])
+            n->ref_count -= entries[n];
+        else
+            release_node(n);  // a geometry's block chains go with it
+    }
     node->hidden = 1;
 }
 
@@ -119,8 +128,9 @@ void receive_handle(gex_node* node, int expected, const char* who) {
         std::printf("ERROR : unexpected action %d returned in %s\n", ok ? action : -1, who);
         gex_fatal_exit(666);
     }
-    node->remote = static_cast<std::uint32_t>(word[0]) | (static_cast<std::uint32_t>(word[1]) << 8) |
-                   (static_cast<std::uint32_t>(word[2]) << 16) | (static_cast<std::uint32_t>(word[3]) << 24);
+    std::int32_t handle = 0;
+    get_int32(word, &handle);
+    node->remote = static_cast<std::uint32_t>(handle);
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 
 #include <bit>
 
+#include "lib/link/endian.h"
+
 namespace gex94 {
 namespace {
-
-std::uint32_t handle(const gex_node* node) { return node ? node->remote : 0u; }
 
 // Writes at node offsets (the image starts at byte 32 of the node).
 class Image {
@@ -14,7 +14,7 @@ public:
     void word(int node_offset, std::uint32_t v) { put_word(bytes_, static_cast<std::size_t>(node_offset - image_start), v); }
     void word(int node_offset, std::int32_t v) { word(node_offset, static_cast<std::uint32_t>(v)); }
     void word(int node_offset, float v) { word(node_offset, std::bit_cast<std::uint32_t>(v)); }
-    void ref(int node_offset, const gex_node* n) { word(node_offset, handle(n)); }
+    void ref(int node_offset, const gex_node* n) { word(node_offset, remote_of(n)); }
     template <std::size_t N>
     void floats(int node_offset, const float (&v)[N]) {
         for (std::size_t i = 0; i < N; ++i) word(node_offset + 4 * static_cast<int>(i), v[i]);
@@ -165,14 +165,13 @@ void write_fields(const gex_node& n, Image& out, Edition edition) {
 }  // namespace
 
 void put_word(std::vector<std::uint8_t>& out, std::size_t offset, std::uint32_t value) {
-    if (offset + 4 > out.size()) return;
-    for (int i = 0; i < 4; ++i) out[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    put_word(out, offset, static_cast<std::int32_t>(value));
 }
 void put_word(std::vector<std::uint8_t>& out, std::size_t offset, std::int32_t value) {
-    put_word(out, offset, static_cast<std::uint32_t>(value));
+    if (offset + 4 <= out.size()) put_int32(out.data() + offset, value);
 }
 void put_word(std::vector<std::uint8_t>& out, std::size_t offset, float value) {
-    put_word(out, offset, std::bit_cast<std::uint32_t>(value));
+    if (offset + 4 <= out.size()) put_float32(out.data() + offset, value);
 }
 
 std::vector<std::uint8_t> node_image(const gex_node& node) {

@@ -187,6 +187,20 @@ TEST_P(Boot94, AStartUpTextThatIsNeverAnsweredIsNotASuccess) {
     testing::internal::GetCapturedStdout();
 }
 
+// The boot and the wait for the start-up text's answer run as the "init"
+// operation, which the host-server messages name.
+TEST_P(Boot94, RequestsDuringTheStartNameTheInitOperation) {
+    session.board().inject_iserver(board::iserver::raw({99}), 0);
+    const std::string message = "iserver_transaction, unexpected tag (99) in init\n";
+    if (GetParam() == Edition::L) {
+        EXPECT_DIES_PRINTING(ghost_gex_init("x~/device~150"), message);
+        return;
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ghost_gex_init("x~/device~150"), 0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(message), std::string::npos);
+}
+
 TEST(SplitArgs94, WordsAtEveryTilde) {
     const struct {
         const char* text;

@@ -6,6 +6,7 @@
 #include "board/iserver_requests.h"
 #include "lib94/link/boot94.h"
 #include "lib94/link/ghost_requests.h"
+#include "lib94/link/list_requests.h"
 #include "session94.h"
 #include "support/death.h"
 
@@ -194,6 +195,20 @@ TEST_P(Requests94, HostServerRequestsAreServedWhileAReplyIsAwaited) {
     EXPECT_EQ(ex[0].reply.back(), 0);
 }
 
+// A request that is already waiting when the host sends is served first; the
+// record that was about to go out must still reach the board whole (drift
+// sends both through the word port).
+TEST_P(Requests94, ARequestWaitingAtASendLeavesTheRecordWhole) {
+    auto* zone = make<gex_ZONE>(gex94_type_zone);
+    session.board().send_iserver_now(board::iserver::command_line());
+    zone->enable = 7;
+    zone->flush(zone);
+    const auto& ex = session.board().iserver_exchanges();
+    ASSERT_EQ(ex.size(), 1u);
+    EXPECT_TRUE(ex[0].answered);
+    test94::expect_board_matches(session.board(), {zone});
+}
+
 TEST_P(Requests94, AnExitRequestIsFatalOnlyInDrift) {
     session.board().inject_iserver(board::iserver::exit(), 1);
     if (GetParam() == Edition::L) {
@@ -222,6 +237,51 @@ TEST_P(Requests94, ARecordOfMoreThan1024BytesEndsTheProgram) {
     EXPECT_DIES_PRINTING(send_protocol(1, data.data(), 1025, 1, 0), "Attempt to send 1025 bytes in packet, dying!!\n");
 }
 
+// An adapter that takes no byte: drift's sends end the program, the word
+// port's and the byte form's (as during its boot) alike; the earlier editions
+// report the time-out and go on.
+TEST_P(Requests94, ASendThatFailsEndsOnlyDrift) {
+    session.adapter().set_output_ready(false);
+    const std::uint8_t word[4] = {2, 0, 0, 0};
+    if (GetParam() == Edition::L) {
+        EXPECT_DIES_PRINTING(hyl_transmit(1, word, 4, 1), "ERROR : rapid transit outsw failed during hyl_transmit\n");
+        link_state.word_port = 0;
+        EXPECT_DIES_PRINTING(hyl_transmit(1, word, 4, 1), "ERROR : outRecord failed during hyl_transmit\n");
+        return;
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(hyl_transmit(1, word, 4, 1), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "timeout in outRecord\n");
+}
+
+// What a send meets waiting on the link before it goes out: a broken record
+// or a request the host cannot serve.
+TEST_P(Requests94, AFailureWhileServingBeforeASendIsReported) {
+    const std::uint8_t word[4] = {2, 0, 0, 0};
+    const auto broken = [this] { session.board().send_raw_bytes({8, 0, 0xFF, 0}); };
+    const auto unknown = [this] { session.board().send_iserver_now(board::iserver::raw({99})); };
+    if (GetParam() == Edition::L) {
+        EXPECT_DIES_PRINTING((broken(), hyl_transmit(11, word, 4, 1)),
+                             "ERROR : receive protocol fail during iserver handling\n");
+        EXPECT_DIES_PRINTING((unknown(), hyl_transmit(11, word, 4, 1)),
+                             "ERROR : iserver transaction failed to transmit response\n");
+        return;
+    }
+    testing::internal::CaptureStdout();
+    broken();
+    hyl_transmit(11, word, 4, 1);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("protocol error, 8 bytes not completed (is=0)\nERROR : receive protocol fail during iserver "
+                       "handling\n"),
+              std::string::npos)
+        << out;
+    testing::internal::CaptureStdout();
+    unknown();
+    hyl_transmit(11, word, 4, 1);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("ERROR : iserver transaction failure during transmit\n"), std::string::npos) << out;
+}
+
 TEST_P(Requests94, BindingANullNodeEndsTheProgram) {
     EXPECT_DIES_PRINTING(gex_bind_functions(nullptr), "attempt to bind functions to NULL node\n");
 }
@@ -248,4 +308,71 @@ TEST_P(Requests94, ABoardThatNeverAnswersTimesOut) {
 TEST_P(Requests94, DrawCompleteSeesAnyWaitingByte) {
     session.board().send_iserver_now(board::iserver::id());
     EXPECT_EQ(draw_complete_poll(), 1);
+}
+
+// What the wait for a frame's acknowledgement meets instead of it: drift ends
+// the program with its message, the earlier editions print theirs and give 0.
+struct AckWaitCase {
+    const char* name;
+    void (*meet)(board::EarlierBoard& board);
+    const char* drift_message;
+    const char* message;
+};
+
+class AckWait94 : public ::testing::TestWithParam<std::tuple<Edition, AckWaitCase>> {
+protected:
+    Edition edition() const { return std::get<0>(GetParam()); }
+    const AckWaitCase& wait_case() const { return std::get<1>(GetParam()); }
+    test94::Session94 session{edition()};
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AckWait94,
+    ::testing::Combine(
+        ::testing::ValuesIn(all_editions),
+        ::testing::Values(
+            AckWaitCase{"another_record", [](board::EarlierBoard& b) { b.send_data_record(5, {1}); },
+                        "ERROR : Unexpected input 0x5 during frame ack\n",
+                        "Unexpected hyl_net input 0x5 during frame ack\n"},
+            AckWaitCase{"another_record_held",
+                        [](board::EarlierBoard& b) {
+                            b.send_data_record(5, {1});
+                            __gex_morph_object(nullptr, nullptr, nullptr, 0.5f);  // the send holds it
+                        },
+                        "ERROR : unexpected input 0x5 during frame ack\n",
+                        "Unexpected hyl_net input 0x5 during frame ack\n"},
+            AckWaitCase{"short_record",
+                        [](board::EarlierBoard& b) { b.send_raw_bytes({4, 0, 0xFF, 0, 9, 0, 0, 0}); },
+                        "ERROR : received cntl word 0xff0004, only 4 bytes during frame_ack\n",
+                        "Huh, at least 8 bytes expected - cntl word=0xff0004\n"},
+            AckWaitCase{"unknown_request",
+                        [](board::EarlierBoard& b) { b.send_iserver_now(board::iserver::raw({99})); },
+                        "iserver_transaction, unexpected tag (99) in wait scene complete\n"
+                        "ERROR : frame_ack failed during iserver processing\n",
+                        "iserver_transaction, unexpected tag (99) in wait scene complete\n"},
+            AckWaitCase{"nothing", [](board::EarlierBoard&) {},
+                        "ERROR : receive_protocol failed during frame_ack\n"
+                        "Total frame acks 0 total hyl_sends 1 total hyl_recvs 0\n",
+                        "protocol error, length word not received\n"})),
+    [](const ::testing::TestParamInfo<std::tuple<Edition, AckWaitCase>>& info) {
+        return std::string(edition_name(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+    });
+
+TEST_P(AckWait94, IsReportedAndTheWaitEnds) {
+    session.board().set_ack_mode(board::AckMode::withheld);
+    ghost_gex_draw_scene(1);
+    if (edition() == Edition::L) {
+        EXPECT_DIES_PRINTING(
+            {
+                wait_case().meet(session.board());
+                ghost_gex_wait_draw_scene_complete();
+            },
+            wait_case().drift_message);
+        return;
+    }
+    testing::internal::CaptureStdout();
+    wait_case().meet(session.board());
+    EXPECT_EQ(ghost_gex_wait_draw_scene_complete(), 0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(wait_case().message), std::string::npos);
+    EXPECT_EQ(link_state.ack, 0);
 }

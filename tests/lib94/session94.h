@@ -34,6 +34,7 @@ inline board::Edition94 board_edition(gex94::Edition e) {
 inline void reset_all() {
     gex94::reset_library_state();
     gex94::reset_link();
+    gex94::last_operation[0] = '\0';
     gex94::reset_local_serials();
     gex94::gex_init_scene();
 }

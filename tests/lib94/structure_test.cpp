@@ -181,6 +181,30 @@ TEST_P(Structure94, HidingAnObjectReleasesItsHostGeometryOnly) {
     EXPECT_EQ(object->hidden, 1);
 }
 
+// A geogroup listed by two LODs is freed once; a LOD that a list outside the
+// object still counts stays, with the object's entry no longer counted.
+TEST_P(Structure94, HidingFreesASharedNodeOnceAndKeepsOneCountedElsewhere) {
+    auto* object = make<gex_OBJECT>(gex94_type_object);
+    auto* other = make<gex_OBJECT>(gex94_type_object);
+    auto* lod1 = make<gex_LOD>(gex94_type_lod);
+    auto* lod2 = make<gex_LOD>(gex94_type_lod);
+    auto* group = make<gex_GEOGROUP>(gex94_type_geogroup);
+    add_item(&object->lod_list, lod1);
+    add_item(&object->lod_list, lod2);
+    add_item(&other->lod_list, lod2);
+    add_item(&lod1->geogroup_list, group);
+    add_item(&lod2->geogroup_list, group);
+    const std::size_t before = live_node_count();
+    object->hide(object);
+    EXPECT_EQ(live_node_count(), before - 2);  // lod1 and the group
+    EXPECT_EQ(lod2->ref_count, 1);
+    EXPECT_EQ(lod2->geogroup_list.head, nullptr);
+    EXPECT_EQ(other->lod_list.head->item, lod2);
+    remove_item(&other->lod_list, lod2);
+    EXPECT_EQ(gex_ok_flag, 1);
+    EXPECT_EQ(lod2->ref_count, 0);
+}
+
 TEST_P(Structure94, ARepeatedDeleteDropsTheHeldReferencesOnce) {
     auto* instance = make<gex_INSTANCE>(gex94_type_instance);
     auto* object = make<gex_OBJECT>(gex94_type_object);
