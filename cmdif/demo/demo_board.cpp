@@ -1,6 +1,7 @@
 #include "cmdif/demo/demo_board.h"
 
 #include "cmdif/cmdif.h"
+#include "filelib/zef_messages.h"
 
 #include <array>
 #include <cstdio>
@@ -10,6 +11,12 @@
 namespace demo {
 
 using namespace cmdif;
+
+void store_program_name(const char* name) {
+    static std::string stored;
+    stored = name != nullptr ? name : "";
+    progName = stored.c_str();
+}
 
 Display read_display(const platform::Environment& env, std::uint32_t default_word, float far_distance) {
     Display display;

@@ -3,6 +3,7 @@
 
 #include "cmdif/skyrun/skyrun.h"
 #include "cmdif_programs/demo_run.h"
+#include "filelib/jrw_stream.h"
 #include "support/death.h"
 
 namespace cmdif_programs_test {
@@ -66,6 +67,13 @@ TEST_F(Skyrun, ADeadLinkNeitherCrashesNorHangs) {
     EXPECT_EQ(run(skyrun::run, {"skyrun", "0.5", "unused.w2m"}, 2), 0);
     EXPECT_EQ(count("NULL eye\n"), 1);
     EXPECT_EQ(count("Making sky\n"), 1);
+}
+
+TEST_F(Skyrun, TheFileLibrarysMessagesNameTheProgram) {
+    EXPECT_EQ(run(skyrun::run, {"skyrun", "0.5", "unused.w2m"}, 1), 0);
+    testing::internal::CaptureStderr();
+    jrwClose(nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "skyrun Error at jrwClose! NULL pointer given\n");
 }
 
 TEST_F(Skyrun, TooFewArgumentsPrintTheUsage) {
