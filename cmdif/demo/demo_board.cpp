@@ -2,6 +2,7 @@
 
 #include "cmdif/cmdif.h"
 #include "filelib/zef_messages.h"
+#include "lib/link/endian.h"
 
 #include <array>
 #include <cstdio>
@@ -111,9 +112,7 @@ std::int32_t load_flames(const platform::Environment& env, const std::string& te
             std::memset(bytes, 0, sizeof bytes);
             if (std::fread(bytes, 1, sizeof bytes, file.get()) == 0) break;
             std::array<std::uint32_t, block_texels> block{};
-            for (std::size_t i = 0; i < block_texels; ++i)
-                block[i] = bytes[4 * i] | bytes[4 * i + 1] << 8 | bytes[4 * i + 2] << 16 |
-                           static_cast<std::uint32_t>(bytes[4 * i + 3]) << 24;
+            get_struct32(bytes, block.data(), sizeof bytes);
             QOBfxtexels(block.data(), block_texels);
             texels += static_cast<int>(block_texels);
         }
