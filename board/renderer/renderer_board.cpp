@@ -670,6 +670,12 @@ std::vector<std::uint32_t> RendererBoard::answer(const Message& m) {
     case 43:
     case 44:
     case 35: {
+        // A file's materials follow its object's close, so a material may
+        // come between objects; it belongs to no object then.
+        if (m.code == 43 && !building_object_) {
+            twin_.bin_materials.push_back({43, id, Bytes(m.bytes.begin() + 8, m.bytes.end()), {}, 0});
+            return {};
+        }
         if (!building_object_) {
             violation(std::string(command_info(m.code)->name) + " outside a binary object");
             return {};

@@ -62,6 +62,7 @@ struct Twin {
     std::map<std::uint32_t, TwinRecord> views, lights, materials;
     std::map<std::uint32_t, TwinTexture> textures;
     std::map<std::uint32_t, TwinObject> objects;
+    std::vector<TwinPart> bin_materials;  // material openings between binary objects
     std::map<std::uint32_t, bool> scenes;
     std::uint32_t current_scene = 0;
     std::array<float, 3> background{};

@@ -43,9 +43,9 @@ QOBpatch patch_record(const zefSurface& surface) {
     copy_name(record.back_material, name_bytes, back);
 
     // Normals win over colours: a vertex carries one three-float attribute.
-    record.normals = (surface.vertex & surface_normals) ? 1 : 0;
-    record.colours = (!record.normals && (surface.vertex & surface_colours)) ? 1 : 0;
-    record.textured = (surface.vertex & surface_texture) ? 1 : 0;
+    record.normals = (surface.vertex & zef_vertex_normals) ? 1 : 0;
+    record.colours = (!record.normals && (surface.vertex & zef_vertex_rgb)) ? 1 : 0;
+    record.textured = (surface.vertex & zef_vertex_texture2d) ? 1 : 0;
     record.floats_per_vertex = floats_per_vertex(surface.vertex);
     return record;
 }
@@ -58,13 +58,13 @@ ConverterVertex converter_vertex(Conversion& conversion, zefVertex& vertex, std:
     out.x = vertex.point[0];
     out.y = vertex.point[1];
     out.z = vertex.point[2];
-    if (surface_flags & surface_normals) {
+    if (surface_flags & zef_vertex_normals) {
         if (check_normal) checkNormal(conversion.path, vertex.normal, &conversion.normal_reported);
         std::copy_n(vertex.normal, 3, out.attribute);
-    } else if (surface_flags & surface_colours) {
+    } else if (surface_flags & zef_vertex_rgb) {
         for (int i = 0; i < 3; ++i) out.attribute[i] = map_colour(vertex.colour[i]);
     }
-    if (surface_flags & surface_texture) {
+    if (surface_flags & zef_vertex_texture2d) {
         out.u = vertex.texture[0] * texture_coordinate_scale;
         out.v = vertex.texture[1] * texture_coordinate_scale;
     }
@@ -101,9 +101,9 @@ namespace {
 void convert_strip(Conversion& conversion, zefGeometry& geometry, std::uint8_t surface_flags) {
     StripRecord strip;
     strip.kind = geometry.type == zef_tristrip ? strip_triangles : strip_polygons;
-    if (surface_flags & surface_normals) strip.flags = strip_has_normal;
-    else if (surface_flags & surface_colours) strip.flags = strip_has_colour;
-    if (surface_flags & surface_texture) strip.flags |= strip_has_texture;
+    if (surface_flags & zef_vertex_normals) strip.flags = strip_has_normal;
+    else if (surface_flags & zef_vertex_rgb) strip.flags = strip_has_colour;
+    if (surface_flags & zef_vertex_texture2d) strip.flags |= strip_has_texture;
     auto* data = static_cast<zefStripData*>(geometry.data);
     for (zefVertex* v = data ? data->head : nullptr; v != nullptr; v = v->next)
         strip.vertices.push_back(converter_vertex(conversion, *v, surface_flags, true));

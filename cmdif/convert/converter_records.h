@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "filelib/zef_model.h"
+
 namespace cmdif {
 
 // Vertex-content flags of a strip record (not the file's flag values).
@@ -27,14 +29,12 @@ struct StripRecord {
     std::vector<ConverterVertex> vertices;  // owns them: freed with the record
 };
 
-// Surface vertex flags of the file model that decide the packing.
-enum : std::uint8_t { surface_normals = 1, surface_colours = 2, surface_texture = 8 };
-
-// Floats per vertex for the surface's vertex flags: 3, 5, 6 or 8.
+// Floats per vertex for the surface's vertex flags (the file model's
+// normals, colour and texture flags): 3, 5, 6 or 8.
 constexpr int floats_per_vertex(std::uint8_t surface_flags) {
     int k = 3;
-    if (surface_flags & (surface_normals | surface_colours)) k += 3;
-    if (surface_flags & surface_texture) k += 2;
+    if (surface_flags & (zef_vertex_normals | zef_vertex_rgb)) k += 3;
+    if (surface_flags & zef_vertex_texture2d) k += 2;
     return k;
 }
 

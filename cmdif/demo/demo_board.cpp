@@ -1,6 +1,8 @@
 #include "cmdif/demo/demo_board.h"
 
 #include "cmdif/cmdif.h"
+#include "filelib/zef_messages.h"
+#include "lib/link/endian.h"
 
 #include <array>
 #include <cstdio>
@@ -10,6 +12,12 @@
 namespace demo {
 
 using namespace cmdif;
+
+void store_program_name(const char* name) {
+    static std::string stored;
+    stored = name != nullptr ? name : "";
+    progName = stored.c_str();
+}
 
 Display read_display(const platform::Environment& env, std::uint32_t default_word, float far_distance) {
     Display display;
@@ -104,9 +112,7 @@ std::int32_t load_flames(const platform::Environment& env, const std::string& te
             std::memset(bytes, 0, sizeof bytes);
             if (std::fread(bytes, 1, sizeof bytes, file.get()) == 0) break;
             std::array<std::uint32_t, block_texels> block{};
-            for (std::size_t i = 0; i < block_texels; ++i)
-                block[i] = bytes[4 * i] | bytes[4 * i + 1] << 8 | bytes[4 * i + 2] << 16 |
-                           static_cast<std::uint32_t>(bytes[4 * i + 3]) << 24;
+            get_struct32(bytes, block.data(), sizeof bytes);
             QOBfxtexels(block.data(), block_texels);
             texels += static_cast<int>(block_texels);
         }

@@ -11,6 +11,10 @@
 
 namespace demo {
 
+// Keeps a copy of the program name for the file library, whose messages
+// begin with it.
+void store_program_name(const char* name);
+
 // The display words from LEFTMAGIC and RIGHTMAGIC (default `default_word`),
 // the screen size of the left word, near 12.8 and the given far distance.
 Display read_display(const platform::Environment& env, std::uint32_t default_word, float far_distance);

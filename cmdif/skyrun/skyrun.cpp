@@ -226,6 +226,7 @@ int run(platform::ProgramContext& context) {
         std::printf("usage %s: <scale> <w2mfile>\n", context.argv()[0]);
         platform::program_exit(666);
     }
+    demo::store_program_name(context.argv()[0]);
     const platform::Environment& env = context.env();
     const demo::Display display = demo::read_display(env, 0x3201, 26214.4f);
     demo::boot_renderer(env, 0x150);

@@ -248,19 +248,20 @@ TEST_F(Converter, MaterialsAndTexturesAreSentAfterTheObject) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("stripped a space off red \nstripped a space off red\n"), std::string::npos);
 
-    std::vector<const board::renderer::Message*> materials;
-    for (const auto& msg : board().messages())
-        if (msg.code == 43) materials.push_back(&msg);
+    // The materials come after the object's close: the board takes them
+    // between objects.
+    EXPECT_EQ(violations(), std::vector<std::string>{});
+    const std::vector<TwinPart>& materials = twin().bin_materials;
     ASSERT_EQ(materials.size(), 2u);
-    const Bytes& red = materials[0]->bytes;
-    EXPECT_EQ(float_at(red, 3), 0.5f);    // colour r
-    EXPECT_EQ(float_at(red, 6), 0.25f);   // specular
-    EXPECT_EQ(float_at(red, 7), 8.0f);    // power
-    EXPECT_EQ(float_at(red, 8), 0.75f);   // opacity
-    EXPECT_EQ(word_at(red, 10), 3u);      // ramp
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(red.data() + 8 + 52)), "brick");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(red.data() + 8 + 84)), "red");
-    EXPECT_EQ(word_at(materials[1]->bytes, 10), 0u);
+    const Bytes& red = materials[0].record;
+    EXPECT_EQ(float_at(red, 1), 0.5f);   // colour r
+    EXPECT_EQ(float_at(red, 4), 0.25f);  // specular
+    EXPECT_EQ(float_at(red, 5), 8.0f);   // power
+    EXPECT_EQ(float_at(red, 6), 0.75f);  // opacity
+    EXPECT_EQ(word_at(red, 8), 3u);      // ramp
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(red.data() + 52)), "brick");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(red.data() + 84)), "red");
+    EXPECT_EQ(word_at(materials[1].record, 8), 0u);
 
     std::vector<std::pair<std::string, std::uint32_t>> textures;
     for (const auto& [id, texture] : twin().textures) textures.emplace_back(texture.name, texture.flag);
@@ -330,9 +331,8 @@ OBJECT {
               (std::vector<float>{0, 0, 0, 255.99f, 0, 0.5f * 255.99f}));
     EXPECT_EQ(parts(id)[5].vertices, (std::vector<float>{0, 1, 2}));
     EXPECT_EQ(word_at(parts(id)[7].record, 0), 1u);
-    const auto& material = board().messages().back();
-    ASSERT_EQ(material.code, 43);
-    EXPECT_EQ(word_at(material.bytes, 10), 9u);
+    ASSERT_EQ(twin().bin_materials.size(), 1u);
+    EXPECT_EQ(word_at(twin().bin_materials[0].record, 8), 9u);
     EXPECT_EQ(violations(), std::vector<std::string>{});
 }
 

@@ -21,11 +21,11 @@ TEST(ConverterVertexPacking, FloatsFollowTheSurfaceFlags) {
     const ConverterVertex v{1, 2, 3, 1.0f, {4, 5, 6}, 7, 8};
     const Case cases[] = {
         {0, 3, {1, 2, 3}},
-        {surface_texture, 5, {1, 2, 3, 7, 8}},
-        {surface_normals, 6, {1, 2, 3, 4, 5, 6}},
-        {surface_colours, 6, {1, 2, 3, 4, 5, 6}},
-        {surface_normals | surface_colours, 6, {1, 2, 3, 4, 5, 6}},
-        {surface_colours | surface_texture, 8, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {zef_vertex_texture2d, 5, {1, 2, 3, 7, 8}},
+        {zef_vertex_normals, 6, {1, 2, 3, 4, 5, 6}},
+        {zef_vertex_rgb, 6, {1, 2, 3, 4, 5, 6}},
+        {zef_vertex_normals | zef_vertex_rgb, 6, {1, 2, 3, 4, 5, 6}},
+        {zef_vertex_rgb | zef_vertex_texture2d, 8, {1, 2, 3, 4, 5, 6, 7, 8}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.surface));

@@ -2,6 +2,12 @@
 // every geometry file becomes a board object, every texture a board texture.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 #include "cmdif/convert/convert.h"
 #include "cmdif/skyrun/skyrun.h"
 #include "cmdif/tankrun/tankrun.h"
@@ -56,6 +62,29 @@ TEST_F(Examples, TankrunRunsItsExampleTerrainThroughAnExplosion) {
     EXPECT_EQ(twin().effects.size(), 1u);
     EXPECT_EQ(count("returning found texture tank\n"), 1);
     EXPECT_EQ(violations(), std::vector<std::string>{});
+}
+
+// The README's way: the generator program fills an empty directory, and both
+// executables run from it.
+TEST(ExamplePrograms, TheGeneratedDirectoryRunsBothDemonstrations) {
+    test_support::temp_dir dir;
+    const std::string demos = dir.path() + "/demos";
+    auto shell = [&](const std::string& command) {
+        const int status = std::system(("cd '" + dir.path() + "' && (" + command + ") >out.txt 2>&1").c_str());
+        std::ifstream out(dir.path() + "/out.txt");
+        const std::string text((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << text;
+        return text;
+    };
+    shell("'" MAKE_DEMO_FILES_EXECUTABLE "' demos");
+    EXPECT_TRUE(std::filesystem::exists(demos + "/terr88.q2f"));
+    const std::string sky = shell("cd demos && GEX_FRAME_LIMIT=3 '" SKYRUN_EXECUTABLE "' 0.1 mtl_frig.w2m </dev/null");
+    EXPECT_NE(sky.find("Made hills\n"), std::string::npos) << sky;
+    EXPECT_EQ(sky.find("NULL returned"), std::string::npos) << sky;
+    const std::string tank =
+        shell("cd demos && printf '5555' | GEX_FRAME_LIMIT=3 '" TANKRUN_EXECUTABLE "' 1.0 hills.w2m tank.rzm");
+    EXPECT_NE(tank.find("Polls 0 frame 3\n"), std::string::npos) << tank;
+    EXPECT_EQ(tank.find("NULL returned"), std::string::npos) << tank;
 }
 
 }  // namespace

@@ -49,16 +49,7 @@ protected:
     board::renderer::RendererBoard& board() { return station_->board(); }
     const board::renderer::Twin& twin() { return board().twin(); }
 
-    // What the board found wrong, apart from the material openings that the
-    // converter sends after each object's close: the board model expects
-    // them inside an object, while the converter sends a file's materials
-    // once its object is closed.
-    std::vector<std::string> violations() {
-        std::vector<std::string> out;
-        for (const std::string& v : board().violations())
-            if (v != "openBinMaterial outside a binary object") out.push_back(v);
-        return out;
-    }
+    const std::vector<std::string>& violations() { return board().violations(); }
 
     // Codes of the commands the board took, in order.
     std::vector<int> codes() {

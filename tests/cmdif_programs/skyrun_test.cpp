@@ -3,6 +3,7 @@
 
 #include "cmdif/skyrun/skyrun.h"
 #include "cmdif_programs/demo_run.h"
+#include "filelib/jrw_stream.h"
 #include "support/death.h"
 
 namespace cmdif_programs_test {
@@ -52,6 +53,20 @@ TEST_F(Skyrun, BuildsTerrainSkyAircraftAndLightsThenFlies) {
     EXPECT_NE(camera[0], camera[2]);
 }
 
+TEST_F(Skyrun, TheFlameTexelsGoOutAsLittleEndianWordsThirtyTwoABlock) {
+    std::string bytes;
+    for (int i = 0; i < 130; ++i) bytes.push_back(static_cast<char>(i));
+    dir_.file("allovem.rzm", bytes);
+    EXPECT_EQ(run(skyrun::run, {"skyrun", "0.5", "unused.w2m"}, 1), 0);
+    EXPECT_EQ(count("64 texels read\n"), 1);
+    const std::vector<std::uint32_t>& texels = twin().effect_texels;
+    ASSERT_EQ(texels.size(), 64u);
+    EXPECT_EQ(texels[0], 0x03020100u);
+    EXPECT_EQ(texels[31], 0x7f7e7d7cu);
+    EXPECT_EQ(texels[32], 0x00008180u);  // the short last block ends in zeros
+    EXPECT_EQ(texels[63], 0u);
+}
+
 TEST_F(Skyrun, WithoutSplineFilesTheAircraftStillCircle) {
     std::filesystem::remove(dir_.path() + "/planes.spl");
     std::filesystem::remove(dir_.path() + "/camera.spl");
@@ -66,6 +81,13 @@ TEST_F(Skyrun, ADeadLinkNeitherCrashesNorHangs) {
     EXPECT_EQ(run(skyrun::run, {"skyrun", "0.5", "unused.w2m"}, 2), 0);
     EXPECT_EQ(count("NULL eye\n"), 1);
     EXPECT_EQ(count("Making sky\n"), 1);
+}
+
+TEST_F(Skyrun, TheFileLibrarysMessagesNameTheProgram) {
+    EXPECT_EQ(run(skyrun::run, {"skyrun", "0.5", "unused.w2m"}, 1), 0);
+    testing::internal::CaptureStderr();
+    jrwClose(nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "skyrun Error at jrwClose! NULL pointer given\n");
 }
 
 TEST_F(Skyrun, TooFewArgumentsPrintTheUsage) {

@@ -10,6 +10,7 @@
 
 #include "cmdif/tankrun/tankrun.h"
 #include "cmdif_programs/demo_run.h"
+#include "filelib/jrw_stream.h"
 
 namespace cmdif_programs_test {
 namespace {
@@ -28,6 +29,9 @@ TEST_F(Tankrun, BuildsTanksTerrainExplosionsAndLights) {
     EXPECT_EQ(twin().textures.begin()->second.name, "tank");
     EXPECT_EQ(twin().renders, 1 + 2);
     EXPECT_EQ(count("Polls 0 frame 1\n") + count("Polls 0 frame 2\n"), 2);
+    testing::internal::CaptureStderr();
+    jrwClose(nullptr);  // the file library's messages name the program
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "tankrun Error at jrwClose! NULL pointer given\n");
 
     // The tanks stand in rows at x = -795 .. 795 and columns at z = -530 .. 1060.
     std::vector<std::pair<float, float>> places;
