@@ -251,3 +251,13 @@ TEST(FatalExit, CallsTheHooksAndEndsWithTheStatus) {
         },
         ::testing::ExitedWithCode(154), "hook two");
 }
+
+TEST(Editions94, EveryProgramCarriesItsEdition) {
+    const struct {
+        const char* program;
+        Edition edition;
+    } cases[] = {{"drift", Edition::L},  {"driftb", Edition::D}, {"driftc", Edition::D}, {"driftd", Edition::D},
+                 {"drifte", Edition::N}, {"driftf", Edition::N}, {"gextest", Edition::N}};
+    for (const auto& c : cases) EXPECT_EQ(edition_of_program(c.program), c.edition) << c.program;
+    EXPECT_EQ(edition_of_program("soar"), std::nullopt);
+}

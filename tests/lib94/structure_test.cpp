@@ -209,3 +209,22 @@ TEST_P(Structure94, ARepeatedDeleteDropsTheHeldReferencesOnce) {
     EXPECT_EQ(delete_node(texmap, "x", nullptr), -1);  // not OK: nothing happens
     EXPECT_EQ(texmap->ref_count, 1);
 }
+
+TEST_P(Structure94, AHiddenGeometryIsUnhiddenAtEveryFlushAndStaysHidden) {
+    auto* geometry = make<gex_GEOMETRY>(gex94_type_geometry);
+    geometry->hide(geometry);
+    EXPECT_EQ(geometry->hidden, 1);
+    gex_log_level = 6;
+    testing::internal::CaptureStdout();
+    geometry->flush(geometry);
+    geometry->flush(geometry);
+    const std::string out = testing::internal::GetCapturedStdout();
+    gex_log_level = 0;
+    std::size_t unhides = 0;
+    for (std::size_t at = out.find("unhide_geometry\n"); at != std::string::npos; at = out.find("unhide_geometry\n", at + 1))
+        ++unhides;
+    EXPECT_EQ(unhides, 2u);
+    EXPECT_EQ(geometry->hidden, 1);
+    EXPECT_STREQ(last_operation, "flush geometry");
+    test94::expect_board_matches(session.board(), {geometry});
+}
