@@ -166,5 +166,9 @@ int main(int argc, char** argv) {
     sgi.storage = 257;
     put(dir, "sgi", "rle", test_support::sgi_file(sgi, bytes(64 * 64 * 3, 0x33)));
     put(dir, "link", "replies", board_replies());
+    const std::string path = "3\n0 0 0  0 0 0\n100 0 0  0 270 0\n200 0 0  0 0 -90\n";
+    put(dir, "spline", "three", bytes(path.begin(), path.end()));
+    const std::string events = "3\n2 0.500000 1   1.0 2.0 3.0\n4 0.250000 9   200.0 0.0 0.0\n-1 0.1 258   0 0 0\n";
+    put(dir, "events", "three", bytes(events.begin(), events.end()));
     return 0;
 }
