@@ -93,13 +93,14 @@ protected:
             r.status = e.code;
         }
         std::fflush(stdout);
-        r.out = ::testing::internal::GetCapturedStdout();
+        r.out = console(::testing::internal::GetCapturedStdout());
         return r;
     }
 
     platform::ProgramContext& make_context(std::vector<std::string> args) {
         viewer_.reset();
         gextest_.reset();
+        context_.reset();  // its keyboard scope ends before the next one begins
         context_ = std::make_unique<platform::ProgramContext>(std::move(args), env_, keys_, mouse_);
         return *context_;
     }
@@ -140,6 +141,13 @@ protected:
         return words;
     }
     static float as_float(std::uint32_t w) { return std::bit_cast<float>(w); }
+    // The console without the link's notes on records that arrive while it
+    // serves the host (one per frame, in each edition's words).
+    static std::string console(std::string out) {
+        for (const std::string note : {"real stuff in iserver\n", "handle_iserver_stuff found REAL DATA packet\n"})
+            for (std::size_t at; (at = out.find(note)) != std::string::npos;) out.erase(at, note.size());
+        return out;
+    }
 
     test_support::temp_dir dir_;
     std::filesystem::path previous_dir_;
