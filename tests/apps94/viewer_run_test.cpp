@@ -66,6 +66,16 @@ TEST_P(ViewerRun, LoadsItsExampleOntoTheBoardAndEndsAtTheFrameLimit) {
         EXPECT_EQ(twin_image(objects[i]), host_image(objects[i])) << "object DCS " << i;
     }
     EXPECT_EQ(twin_image(lights[0]), host_image(lights[0]));
+    EXPECT_EQ(board()->list_of(scene.lmodel->remote).size(), 2u);  // AMBIENT and LIGHT
+    // The textures' maps reached the board with their texels.
+    for (const auto& [map, edge] : {std::pair{"sky", 64}, std::pair{"water", 128}}) {
+        const gex94::gex_node* texmap = gex94::gex_LookupTypedNode(gex94::gex94_type_texmap, map);
+        ASSERT_NE(texmap, nullptr) << map;
+        const board::Texels94* texels = board()->texels(texmap->remote);
+        ASSERT_NE(texels, nullptr) << map;
+        EXPECT_EQ(texels->u, edge);
+        EXPECT_EQ(texels->v, edge);
+    }
     // The second STATIC: scale 8 and its translation.
     EXPECT_FLOAT_EQ(objects[1]->matrix[0][0], 8.0f);
     EXPECT_FLOAT_EQ(objects[1]->matrix[3][1], -12.0f);
