@@ -63,6 +63,33 @@ INSTANTIATE_TEST_SUITE_P(
                      "STATIC cube 1 0 0 0 0 0 0\nEND\n", "Huh, dont understand END\n"}),
     [](const ::testing::TestParamInfo<StartFailure>& info) { return std::string(info.param.what); });
 
+class MalformedScene : public ProgramTest {};
+
+TEST_F(MalformedScene, LongTokensAndMissingNumbersNeverReadPastTheirBuffers) {
+    struct Case {
+        std::string scene;
+        int status;
+        std::string expected;
+    };
+    const std::string long_word(300, 'x');
+    const Case cases[] = {
+        // A token is cut after 255 characters; the rest is the next token.
+        {long_word + "\n", 666, "Huh, dont understand " + std::string(255, 'x') + "\n"},
+        // An object name is cut the same way; the rest then fails as a number and a keyword.
+        {"STATIC " + long_word + "\n", 666, "Huh, dont understand " + std::string(45, 'x') + "\n"},
+        // Numbers missing at the end of the file read as 0.
+        {"FOG 1 2\n", 0, "fog 1.000000, 2.000000  0.000000, 0.000000, 0.000000\n"},
+        {std::string("\x01\x02\xff\n", 4), 666, "Huh, dont understand \x01\x02\xff\n"},
+    };
+    for (const Case& c : cases) {
+        dir_.file("drift/bad.scn", c.scene);
+        frame_limit(1);
+        const RunResult r = run_drift("driftd", {"bad.scn"});
+        EXPECT_EQ(r.status, c.status) << c.scene;
+        EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out;
+    }
+}
+
 TEST(VideoFormat, PrefixOfTheValueInTableOrder) {
     struct Case {
         const char* gexarg;
