@@ -1,0 +1,63 @@
+#include "apps94/drift/spline94.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/dos_path.h"
+
+namespace drift {
+
+void knot_velocity_wrapping(cntl_point* prev, cntl_point* k, cntl_point* next) {
+    knot_velocity(prev, k, next);
+    for (float& a : k->ang)
+        while (a > 360.0f) a -= 360.0f;
+}
+
+void knot_velocity_plain(cntl_point* prev, cntl_point* k, cntl_point* next) {
+    for (int i = 0; i < 3; ++i) {
+        k->vel[i] = (next->pos[i] - prev->pos[i]) * 0.5f;
+        k->rot[i] = (next->ang[i] - prev->ang[i]) * 0.5f;
+    }
+}
+
+KnotTangents tangents_of(SplineForm form) {
+    return form == SplineForm::wrapping ? knot_velocity_wrapping : knot_velocity_plain;
+}
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+std::unique_ptr<SplineRing> init_splines94(const char* file, SplineForm form) {
+    std::unique_ptr<std::FILE, FileCloser> f(file ? platform::dos_fopen(file, "r") : nullptr);
+    if (!f) {
+        std::printf("Failed to open spline file %s\n", file ? file : "(none)");
+        return nullptr;
+    }
+    int count = 0;
+    if (std::fscanf(f.get(), "%d", &count) != 1) count = 0;
+    std::printf("%d cntl points\n", count);
+    // A count of none or less gives no ring rather than an empty array.
+    if (count <= 0) return nullptr;
+    std::printf("malloced knots\n");
+    std::vector<cntl_point> knots;
+    for (int i = 0; i < count; ++i) {
+        cntl_point k;
+        if (std::fscanf(f.get(), "%f %f %f", &k.pos[0], &k.pos[1], &k.pos[2]) != 3) break;
+        if (std::fscanf(f.get(), "%f %f %f\n", &k.ang[0], &k.ang[1], &k.ang[2]) != 3) break;
+        knots.push_back(k);
+    }
+    std::printf("closing spline file\n");
+    f.reset();
+    if (knots.empty()) return nullptr;
+    std::printf("patched up %zu knots\n", knots.size());
+    std::printf("approximating velocities\n");
+    std::printf("computing cubics\n");
+    return build_spline_ring(std::move(knots), tangents_of(form));
+}
+
+}  // namespace drift
