@@ -310,6 +310,9 @@ bool RendererBoard::check_size(const Message& m, const CommandInfo* info) {
     case 28:
     case 56:
     case 31: expected = 8 + 4 * static_cast<std::size_t>(m.word(1)); break;
+    case 36:  // the floats per vertex are the patch's: only the count word is sure
+        if (m.bytes.size() < 8) expected = 8;
+        break;
     case 40:
     case 41:
     case 42: expected = 5 + text_at(m.bytes, 4).size(); break;

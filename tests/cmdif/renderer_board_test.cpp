@@ -37,6 +37,13 @@ TEST_F(RendererBoardTest, FlagsWhatTheHostGetsWrong) {
         ASSERT_EQ(board().violations().size(), before + 1);
         EXPECT_EQ(board().violations().back(), c.violation);
     }
+    // A vertex block too short to hold its count is flagged, not read.
+    cmdif::QOBopenBinObj();
+    cmdif::QOBopenBinTristrip(3);
+    send_message(words_le({36}));
+    std::int32_t length = 0;
+    cmdif::D_getH(&length, cmdif::message_buffer.get(), cmdif::message_buffer_size);
+    EXPECT_EQ(board().violations().back(), "writeBinVertices of 4 bytes, expected 8");
     // Framing: a megapacket that is not the announced length, a stray reply.
     const Bytes bad = {4, 0, 255, 1, 3, 0, 8, 0, 0, 0, 4, 0, 255, 1, 3, 0, 1, 2, 3, 4};
     cmdif::outRecord(bad.data(), bad.size());
