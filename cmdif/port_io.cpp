@@ -2,9 +2,9 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "lib/link/boot.h"
 #include "platform/clock.h"
 #include "platform/exit.h"
 #include "platform/port_bus.h"
@@ -56,11 +56,8 @@ void initPorts(std::uint32_t base) {
 }
 
 std::uint32_t initXputer() {
-    std::uint32_t base = default_link_base;
-    if (const char* text = std::getenv("TRANSPUTER")) {
-        unsigned int value = 0;
-        if (std::sscanf(text, "%x", &value) == 1) base = value;
-    }
+    // Every generation reads TRANSPUTER the same way.
+    const auto base = static_cast<std::uint32_t>(::getXputer());
     link_base = base;
     initPorts(base);
     return base;
