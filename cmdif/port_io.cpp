@@ -131,20 +131,9 @@ int outBlock(const void* data, std::size_t count) {
     return 1;
 }
 
-int inBlock(void* buffer, std::size_t count) {
-    if (!fast_flag) return inRecord(buffer, count);
-    const platform::Ticks start = platform::clock_ticks();
-    if (!link_alive) return 0;
-    auto* bytes = static_cast<std::uint8_t*>(buffer);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!wait_ready(ports.in_status, start)) {
-            link_timed_out();
-            return 0;
-        }
-        bytes[i] = platform::in8(port(ports.in_data));
-    }
-    return 1;
-}
+// Fast input waits and then reads, as the timed loop does, so with the same
+// budget the two are one loop.
+int inBlock(void* buffer, std::size_t count) { return inRecord(buffer, count); }
 
 int outputOrFail(std::uint8_t byte) {
     platform::out8(port(ports.out_data), byte);
