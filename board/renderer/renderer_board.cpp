@@ -253,8 +253,8 @@ void RendererBoard::take_message(Bytes bytes) {
         take_boot_message(m);
     } else {
         const CommandInfo* info = command_info(m.code);
-        trace_.line("host> %s (%d), %zu bytes", info ? std::string(info->name).c_str() : "unknown", m.code,
-                    m.bytes.size());
+        trace_.line("host> %s (%d), %zu bytes:%s", info ? std::string(info->name).c_str() : "unknown", m.code,
+                    m.bytes.size(), trace_words(m.bytes, 1).c_str());
         take_command(m);
     }
     if (keep_messages_) messages_.push_back(std::move(m));
@@ -862,7 +862,7 @@ void RendererBoard::reply_bytes(int code, const Bytes& payload) {
         fault = it->second;
         faults_.erase(it);
     }
-    trace_.line("board> reply to %d, %zu bytes", code, payload.size());
+    trace_.line("board> reply to %d, %zu bytes:%s", code, payload.size(), trace_words(payload).c_str());
     emit_message(payload, InjectAt::before_reply, InjectAt::inside_reply, code, fault);
     if (fault != ReplyFault::none) ++replies_sent_;
 }

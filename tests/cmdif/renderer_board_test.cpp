@@ -57,6 +57,8 @@ TEST_F(RendererBoardTest, TraceTellsWhatCameAndWent) {
     ASSERT_NE(file, nullptr);
     board().trace().to(file);
     cmdif::QOBinstance* in = cmdif::QOBcreateInstance();
+    cmdif::QOBinstance* child = cmdif::QOBcreateInstance();
+    cmdif::QOBnest(in, child);
     cmdif::QOBrenderScene();
     cmdif::QOBsetBackGND(0, 0, 0);
     board().trace().to(nullptr);
@@ -64,12 +66,17 @@ TEST_F(RendererBoardTest, TraceTellsWhatCameAndWent) {
     std::string text;
     for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
     std::fclose(file);
-    EXPECT_NE(text.find("board: host> createInstance (0), 8 bytes\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("board: board> reply to 0, 8 bytes\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("board: host> renderScene (19), 8 bytes\nboard: board> acknowledgement 1\n"),
+    // The words behind the code show the ids a command names and a reply gives.
+    EXPECT_NE(text.find("board: host> createInstance (0), 8 bytes: 0x0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("board: board> reply to 0, 8 bytes: 0x0 0x1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("board: host> nest (23), 12 bytes: 0x1 0x2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("board: board> reply to 2, 180 bytes: 0x2 0x3f800000 0x0 0x0 0x0 0x0 ...\n"),
               std::string::npos)
         << text;
-    delete in;
+    EXPECT_NE(text.find("board: host> renderScene (19), 8 bytes: 0x0\nboard: board> acknowledgement 1\n"),
+              std::string::npos)
+        << text;
+    cmdif::QOBdeleteTree(in);
 }
 
 }  // namespace
