@@ -273,6 +273,8 @@ int D_getAcks(std::uint8_t* buffer, std::size_t capacity, int n) {
     int counted = 0;
     int type = 0;
     while (counted < n) {
+        // The link may have died while a request was answered.
+        if (!link_alive) return 0;
         sBusHeader h;
         if (!read_header(inRecord, &h)) fail("No sbus header on initial micropacket in %s\n");
         const long kept = read_payload(inRecord, buffer, capacity, h.length);
