@@ -6,6 +6,21 @@
 
 namespace board {
 
+std::string trace_words(const std::vector<std::uint8_t>& data, std::size_t first, std::size_t most) {
+    std::string out;
+    const std::size_t words = data.size() / 4;
+    std::size_t i = first;
+    for (; i < words && i < first + most; ++i) {
+        const std::uint8_t* p = &data[4 * i];
+        char word[16];
+        std::snprintf(word, sizeof word, " 0x%x",
+                      static_cast<unsigned>(p[0] | (p[1] << 8) | (p[2] << 16)) | (static_cast<unsigned>(p[3]) << 24));
+        out += word;
+    }
+    if (i < words) out += " ...";
+    return out;
+}
+
 Trace::Trace() {
     const char* setting = std::getenv("GEX_BOARD_TRACE");
     if (!setting || !*setting || std::strcmp(setting, "0") == 0) return;

@@ -2,9 +2,17 @@
 // The board's readable log: one line per record received and sent. Switched
 // on by GEX_BOARD_TRACE: "1" writes to the standard error stream, any other
 // value except "0" names a file that lines are appended to.
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace board {
+
+// The words of a record from `first` on as " 0x.." each, at most `most` of
+// them and " ..." when more follow: what a trace line shows of a record.
+std::string trace_words(const std::vector<std::uint8_t>& data, std::size_t first = 0, std::size_t most = 6);
 
 class Trace {
 public:

@@ -491,14 +491,8 @@ void HyperloomBoard::queue_iserver(IserverRequest request) {
 void HyperloomBoard::trace_record(const char* direction, int action, const std::vector<std::uint8_t>& data,
                                   bool fifo) {
     if (!trace_.on()) return;
-    char words[128] = "";
-    std::size_t used = 0;
-    const std::size_t shown = std::min<std::size_t>(data.size() / 4, 6);
-    for (std::size_t i = 0; i < shown && used < sizeof words; ++i)
-        used += static_cast<std::size_t>(
-            std::snprintf(words + used, sizeof words - used, " 0x%x", le32(&data[4 * i])));
-    trace_.line("%s %s (%d)%s %zu bytes:%s%s", direction, std::string(action_name(list_, action)).c_str(), action,
-                fifo ? " fifo" : "", data.size(), words, data.size() / 4 > shown ? " ..." : "");
+    trace_.line("%s %s (%d)%s %zu bytes:%s", direction, std::string(action_name(list_, action)).c_str(), action,
+                fifo ? " fifo" : "", data.size(), trace_words(data).c_str());
 }
 
 // ---- Default answers ----------------------------------------------------------------------

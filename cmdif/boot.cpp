@@ -6,6 +6,7 @@
 
 #include "cmdif/packets.h"
 #include "cmdif/port_io.h"
+#include "lib/link/boot.h"
 #include "lib/link/endian.h"
 #include "platform/device_provider.h"
 
@@ -202,12 +203,8 @@ void patch_digits(std::string& name, std::size_t directory_length, int number) {
     name[at + 1] = digits[1];
 }
 
-std::uint32_t getXputer() {
-    unsigned int value = 0;
-    const char* text = std::getenv("TRANSPUTER");
-    if (text && std::sscanf(text, "%x", &value) == 1) return value;
-    return default_link_base;
-}
+// Every generation reads TRANSPUTER the same way.
+std::uint32_t getXputer() { return static_cast<std::uint32_t>(::getXputer()); }
 
 void boot_tessel_jtc(int link_a, int link_b) {
     boot_set("TESSEL01.BTL", "JTCQM_01.BTL", false, "QOB_0004.MNG", link_a, link_b);

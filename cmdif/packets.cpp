@@ -138,7 +138,7 @@ int read_reply(const ReplyStyle& style, std::int32_t* source, std::int32_t* leng
         sBusHeader h;
         if (!read_header(style.header_read, &h)) fail(style.no_micro_header);
         if (style.trace) std::printf("D_buggetH, micropacket length 0x%lx\n", static_cast<unsigned long>(h.length));
-        if (style.trace && h.length > max_mega_length) std::printf("D_buggetH, hugee packet %ld\n", long{h.length});
+        if (style.trace && h.length > max_mega_length) fatalError("D_buggetH, hugee packet %ld\n", long{h.length});
         const long kept = read_payload(inRecord, buffer, capacity, h.length);
         if (kept < 0) break;
         if (h.type == type_iserver) {
@@ -273,6 +273,8 @@ int D_getAcks(std::uint8_t* buffer, std::size_t capacity, int n) {
     int counted = 0;
     int type = 0;
     while (counted < n) {
+        // The link may have died while a request was answered.
+        if (!link_alive) return 0;
         sBusHeader h;
         if (!read_header(inRecord, &h)) fail("No sbus header on initial micropacket in %s\n");
         const long kept = read_payload(inRecord, buffer, capacity, h.length);

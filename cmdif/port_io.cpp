@@ -2,9 +2,9 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "lib/link/boot.h"
 #include "platform/clock.h"
 #include "platform/exit.h"
 #include "platform/port_bus.h"
@@ -56,11 +56,8 @@ void initPorts(std::uint32_t base) {
 }
 
 std::uint32_t initXputer() {
-    std::uint32_t base = default_link_base;
-    if (const char* text = std::getenv("TRANSPUTER")) {
-        unsigned int value = 0;
-        if (std::sscanf(text, "%x", &value) == 1) base = value;
-    }
+    // Every generation reads TRANSPUTER the same way.
+    const auto base = static_cast<std::uint32_t>(::getXputer());
     link_base = base;
     initPorts(base);
     return base;
@@ -134,20 +131,9 @@ int outBlock(const void* data, std::size_t count) {
     return 1;
 }
 
-int inBlock(void* buffer, std::size_t count) {
-    if (!fast_flag) return inRecord(buffer, count);
-    const platform::Ticks start = platform::clock_ticks();
-    if (!link_alive) return 0;
-    auto* bytes = static_cast<std::uint8_t*>(buffer);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!wait_ready(ports.in_status, start)) {
-            link_timed_out();
-            return 0;
-        }
-        bytes[i] = platform::in8(port(ports.in_data));
-    }
-    return 1;
-}
+// Fast input waits and then reads, as the timed loop does, so with the same
+// budget the two are one loop.
+int inBlock(void* buffer, std::size_t count) { return inRecord(buffer, count); }
 
 int outputOrFail(std::uint8_t byte) {
     platform::out8(port(ports.out_data), byte);

@@ -253,8 +253,8 @@ void RendererBoard::take_message(Bytes bytes) {
         take_boot_message(m);
     } else {
         const CommandInfo* info = command_info(m.code);
-        trace_.line("host> %s (%d), %zu bytes", info ? std::string(info->name).c_str() : "unknown", m.code,
-                    m.bytes.size());
+        trace_.line("host> %s (%d), %zu bytes:%s", info ? std::string(info->name).c_str() : "unknown", m.code,
+                    m.bytes.size(), trace_words(m.bytes, 1).c_str());
         take_command(m);
     }
     if (keep_messages_) messages_.push_back(std::move(m));
@@ -310,6 +310,9 @@ bool RendererBoard::check_size(const Message& m, const CommandInfo* info) {
     case 28:
     case 56:
     case 31: expected = 8 + 4 * static_cast<std::size_t>(m.word(1)); break;
+    case 36:  // the floats per vertex are the patch's: only the count word is sure
+        if (m.bytes.size() < 8) expected = 8;
+        break;
     case 40:
     case 41:
     case 42: expected = 5 + text_at(m.bytes, 4).size(); break;
@@ -865,7 +868,7 @@ void RendererBoard::reply_bytes(int code, const Bytes& payload) {
         fault = it->second;
         faults_.erase(it);
     }
-    trace_.line("board> reply to %d, %zu bytes", code, payload.size());
+    trace_.line("board> reply to %d, %zu bytes:%s", code, payload.size(), trace_words(payload).c_str());
     emit_message(payload, InjectAt::before_reply, InjectAt::inside_reply, code, fault);
     if (fault != ReplyFault::none) ++replies_sent_;
 }

@@ -114,6 +114,22 @@ TEST_F(MessageTest, SyncServesRequestsAroundTheAcknowledgement) {
     EXPECT_EQ(board().acks_sent(), 2);
 }
 
+// The link dies while a request ahead of the acknowledgement is answered:
+// the sync gives up quietly and the interface goes inert.
+TEST_F(MessageTest, LinkDyingWhileTheSyncServesARequestLeavesTheInterfaceInert) {
+    board().inject_iserver(iserver::write(1, "a\n", 3), InjectAt::before_ack);
+    cmdif::QOBrenderScene();
+    adapter().stall_output_after(0);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    cmdif::QOBrenderScene();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Link to the board timed out; commands are ignored from now on\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "3 a\n");
+    EXPECT_EQ(cmdif::link_alive, 0);
+    EXPECT_EQ(cmdif::QOBcreateScene(), 0);
+}
+
 TEST_F(MessageTest, OversizeAcknowledgementIsKeptWithinItsBuffer) {
     cmdif::QOBrenderScene();
     board().release_acks();

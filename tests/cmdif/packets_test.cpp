@@ -207,5 +207,13 @@ TEST_F(PacketTest, BuggetHTracesWhatItReads) {
         << out;
 }
 
+// The tracing reader refuses a micropacket longer than a buffer before it reads it.
+TEST_F(PacketTest, BuggetHRefusesAHugeMicropacket) {
+    board().send_raw_bytes({0x01, 0x08, 1, 7, 3, 0});  // 2049 bytes announced
+    std::int32_t length = 0;
+    EXPECT_CMDIF_FATAL(cmdif::D_buggetH(&length, cmdif::message_buffer.get(), 2048),
+                       "ERROR: D_buggetH, hugee packet 2049\n");
+}
+
 }  // namespace
 }  // namespace cmdif_test

@@ -37,6 +37,13 @@ TEST_F(RendererBoardTest, FlagsWhatTheHostGetsWrong) {
         ASSERT_EQ(board().violations().size(), before + 1);
         EXPECT_EQ(board().violations().back(), c.violation);
     }
+    // A vertex block too short to hold its count is flagged, not read.
+    cmdif::QOBopenBinObj();
+    cmdif::QOBopenBinTristrip(3);
+    send_message(words_le({36}));
+    std::int32_t length = 0;
+    cmdif::D_getH(&length, cmdif::message_buffer.get(), cmdif::message_buffer_size);
+    EXPECT_EQ(board().violations().back(), "writeBinVertices of 4 bytes, expected 8");
     // Framing: a megapacket that is not the announced length, a stray reply.
     const Bytes bad = {4, 0, 255, 1, 3, 0, 8, 0, 0, 0, 4, 0, 255, 1, 3, 0, 1, 2, 3, 4};
     cmdif::outRecord(bad.data(), bad.size());
@@ -50,6 +57,8 @@ TEST_F(RendererBoardTest, TraceTellsWhatCameAndWent) {
     ASSERT_NE(file, nullptr);
     board().trace().to(file);
     cmdif::QOBinstance* in = cmdif::QOBcreateInstance();
+    cmdif::QOBinstance* child = cmdif::QOBcreateInstance();
+    cmdif::QOBnest(in, child);
     cmdif::QOBrenderScene();
     cmdif::QOBsetBackGND(0, 0, 0);
     board().trace().to(nullptr);
@@ -57,12 +66,17 @@ TEST_F(RendererBoardTest, TraceTellsWhatCameAndWent) {
     std::string text;
     for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
     std::fclose(file);
-    EXPECT_NE(text.find("board: host> createInstance (0), 8 bytes\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("board: board> reply to 0, 8 bytes\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("board: host> renderScene (19), 8 bytes\nboard: board> acknowledgement 1\n"),
+    // The words behind the code show the ids a command names and a reply gives.
+    EXPECT_NE(text.find("board: host> createInstance (0), 8 bytes: 0x0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("board: board> reply to 0, 8 bytes: 0x0 0x1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("board: host> nest (23), 12 bytes: 0x1 0x2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("board: board> reply to 2, 180 bytes: 0x2 0x3f800000 0x0 0x0 0x0 0x0 ...\n"),
               std::string::npos)
         << text;
-    delete in;
+    EXPECT_NE(text.find("board: host> renderScene (19), 8 bytes: 0x0\nboard: board> acknowledgement 1\n"),
+              std::string::npos)
+        << text;
+    cmdif::QOBdeleteTree(in);
 }
 
 }  // namespace
