@@ -151,7 +151,57 @@ bool TwinBoard::live_of(std::uint32_t handle, NodeKind kind, const char* what, i
     return true;
 }
 
+PixelQuery TwinBoard::pixel_query(std::int32_t x, std::int32_t y) const {
+    PixelQuery q{x, y, draws(), last_view_};
+    if (last_view_) {
+        const auto f = [this](std::string_view name) { return float_field(last_view_, name).value_or(0.0f); };
+        q.x0 = f("x0"), q.y0 = f("y0"), q.x1 = f("x1"), q.y1 = f("y1"), q.zeye = f("zeye");
+    }
+    return q;
+}
+
+namespace {
+
+std::uint8_t colour_byte(float c) {
+    if (!(c > 0.0f)) return 0;
+    if (c >= 1.0f) return 255;
+    return static_cast<std::uint8_t>(c * 255.0f + 0.5f);
+}
+
+std::uint32_t pixel_word(const PixelColour& c) {
+    return std::uint32_t{c[0]} | std::uint32_t{c[1]} << 8 | std::uint32_t{c[2]} << 16;
+}
+
+std::uint32_t float_bits(float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+}  // namespace
+
 std::vector<std::uint32_t> TwinBoard::answer_words(const Record& r) {
+    if (is(r, "read pixels")) {
+        // x, y, count: one line piece of 32 pixels.
+        const auto x = static_cast<std::int32_t>(r.word(0));
+        const auto y = static_cast<std::int32_t>(r.word(1));
+        const std::uint32_t count = r.word(2);
+        if (count > 32) violation(text("read pixels of %u pixels", count));
+        PixelColour background{};
+        if (last_view_) {
+            for (int i = 0; i < 3; ++i) background[i] = colour_byte(float_field(last_view_, "back_color", i).value_or(0));
+        }
+        std::vector<std::uint32_t> pixels(32, 0);
+        for (std::uint32_t i = 0; i < 32 && i < count; ++i)
+            pixels[i] = pixel_word(picture_ ? picture_(pixel_query(x + static_cast<std::int32_t>(i), y)) : background);
+        return pixels;
+    }
+    if (is(r, "sect pixel") || is(r, "sect vector")) {
+        if (!sect_answer_) return std::vector<std::uint32_t>(8, 0);
+        const SectAnswer& a = *sect_answer_;
+        return {a.result,   float_bits(a.point[0]), float_bits(a.point[1]), float_bits(a.point[2]),
+                a.words[0], a.words[1],             a.words[2],             a.time};
+    }
     std::vector<std::uint32_t> words = HyperloomBoard::answer_words(r);
     if (r.action == action_create && !words.empty()) {
         if (r.data.size() != 8) violation(text("create record of %zu data bytes", r.data.size()));
@@ -557,9 +607,11 @@ void TwinBoard::flush(const Record& r) {
     t.image.assign(r.words(), 0);
     for (std::size_t i = 0; i < t.image.size(); ++i) t.image[i] = r.word(i);
     ++t.flushes;
+    if (t.kind == NodeKind::view) last_view_ = t.handle;
 }
 
 void TwinBoard::forget(std::uint32_t h) {
+    if (h == last_view_) last_view_ = 0;
     const Twin& t = twins_.at(h);
     std::vector<std::string> holders;
     for (auto& [kind, list] : scene_lists_)

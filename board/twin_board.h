@@ -4,6 +4,7 @@
 // chains of DCSs as the host's records describe them, checks every handle in
 // a record (live, of the right kind) and records what it finds wrong.
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -83,6 +84,28 @@ struct PickHit {
     std::array<std::uint32_t, 3> point{};
 };
 
+// What decides one pixel of a read-back: its position, the draws so far and
+// the projection of the view the host flushed last.
+struct PixelQuery {
+    std::int32_t x = 0, y = 0;
+    int draws = 0;
+    std::uint32_t view = 0;  // handle, 0 when no view was flushed
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0, zeye = 0;
+};
+// Red, green, blue.
+using PixelColour = std::array<std::uint8_t, 3>;
+using PictureFunction = std::function<PixelColour(const PixelQuery&)>;
+
+// The answer to sect-vector and sect-pixel requests: the result word, the
+// hit point, the three result words and the time word, as the board sends
+// them (host ids as the host named its nodes).
+struct SectAnswer {
+    std::uint32_t result = 0;
+    std::array<float, 3> point{};
+    std::array<std::uint32_t, 3> words{};
+    std::uint32_t time = 0;
+};
+
 class TwinBoard : public HyperloomBoard {
 public:
     TwinBoard(LinkAdapter& adapter, ActionList list, ImageDialect dialect);
@@ -133,6 +156,15 @@ public:
     const std::optional<std::array<std::uint32_t, 4>>& armed_pick() const { return armed_; }
     // Frame acknowledgements after an arm report this hit (none: no hit).
     void set_pick_hit(std::optional<PickHit> hit) { hit_ = hit; }
+
+    // ---- Read-back and intersection answers
+    // Read-pixel answers are pixels of 4 bytes, byte 0 red, 1 green, 2 blue:
+    // the background colour of the view flushed last, or what `picture`
+    // makes of each pixel (an empty function goes back to the background).
+    void set_picture(PictureFunction picture) { picture_ = std::move(picture); }
+    PixelQuery pixel_query(std::int32_t x, std::int32_t y) const;
+    // Sect requests answer this (none: all words 0, no hit).
+    void set_sect_answer(std::optional<SectAnswer> answer) { sect_answer_ = answer; }
 
 protected:
     void on_record(const Record& record) override;
@@ -196,6 +228,9 @@ private:
     std::map<std::int32_t, std::int32_t> render_properties_;
     std::optional<std::array<std::uint32_t, 4>> armed_;
     std::optional<PickHit> hit_;
+    std::uint32_t last_view_ = 0;
+    PictureFunction picture_;
+    std::optional<SectAnswer> sect_answer_;
 };
 
 }  // namespace board

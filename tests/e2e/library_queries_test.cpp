@@ -81,6 +81,10 @@ TEST_P(Queries, ARateWithoutARetraceCountKeepsTheOldOne) {
 }
 
 TEST_P(Queries, ReadFrameStorePutsRowAfterRow) {
+    // A picture that tells each pixel's place: red x, green y.
+    board().set_picture([](const board::PixelQuery& q) {
+        return board::PixelColour{static_cast<std::uint8_t>(q.x), static_cast<std::uint8_t>(q.y), 0x5A};
+    });
     std::vector<std::uint32_t> buffer(301, 0xAAAAAAAA);
     gex_ReadFrameStore(nullptr, buffer.data(), 7, 40, 100, 3);
     EXPECT_EQ(buffer[300], 0xAAAAAAAAu);  // nothing behind the rows
@@ -91,7 +95,7 @@ TEST_P(Queries, ReadFrameStorePutsRowAfterRow) {
     EXPECT_EQ(records("read pixels").size(), 3u * 4u);  // 100 pixels: four requests of 32
     for (std::uint32_t row = 0; row < 3; ++row)
         for (std::uint32_t i = 0; i < 100; i += 33)
-            EXPECT_EQ(buffer[row * 100 + i], ((40 + row) << 16) | (7 + i)) << "row " << row << " pixel " << i;
+            EXPECT_EQ(buffer[row * 100 + i], (0x5Au << 16) | ((40 + row) << 8) | (7 + i)) << "row " << row << " pixel " << i;
 }
 
 TEST_P(Queries, ReadFrameStoreWithNothingToReadAsksNothing) {
