@@ -17,20 +17,13 @@
 #include "apps/soar/viewer_state.h"
 #include "board/default_board.h"
 #include "board/twin_board.h"
-#include "lib/load/cache/mcache.h"
-#include "lib/load/cache/ocache.h"
-#include "lib/load/cache/tcache.h"
-#include "lib/load/files/file.h"
-#include "lib/load/files/hcache.h"
-#include "lib/load/older/gexcache.h"
-#include "lib/load/older/gexfile.h"
-#include "lib/load/startup/gex_init.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/program_context.h"
 #include "support/death.h"
 #include "support/temp_dir.h"
 #include "support/twin_session.h"
+#include "support/viewer_reset.h"
 
 namespace viewer_e2e {
 
@@ -62,34 +55,6 @@ inline std::string read_file(const std::string& name) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The examples in a fresh directory, without what earlier runs there left.
-inline void copy_examples(const std::string& to) {
-    std::filesystem::copy(GEX_EXAMPLES, to, std::filesystem::copy_options::recursive);
-    for (const auto& entry : std::filesystem::directory_iterator(to)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with("dump") || name.starts_with("lastrun.") || name == "out.txt")
-            std::filesystem::remove(entry.path());
-    }
-}
-
-inline void reset_everything() {
-    std::vector<gex_node*> left = gex::registered_nodes();
-    for (auto it = left.rbegin(); it != left.rend(); ++it) free_node(*it);
-    QTV_device.reset();
-    board::remove_default_boards();
-    gex::load::reset_object_cache();
-    gex::load::reset_material_cache();
-    gex::load::reset_texmap_cache();
-    gex::load::reset_handle_cache();
-    gex::older::reset_caching();
-    gex::load::reset_init();
-    gex::load::reset_file_paths();
-    gex::older::reset_file_paths();
-    test_support::reset_library_state();
-    soar::reset_viewer_state();
-    soar::reset_scene_effects();
-}
-
 // Scripted keys released one a frame, as keys piped into the program are:
 // a frame dump reads every key that is ready while it runs.
 class PacedKeyboard : public platform::Keyboard {
@@ -114,7 +79,7 @@ public:
     // The examples copied into a fresh directory, which becomes the
     // working directory.
     explicit ViewerRun(gex::Build b) : build_(b), mouse_(false) {
-        copy_examples(dir.path());
+        test_support::copy_examples(dir.path());
         cwd_ = std::make_unique<test_support::scoped_cwd>(dir.path());
         env.set("gexarg", gexarg_for(b));
         // A run that missed its Escape still ends.
@@ -123,7 +88,7 @@ public:
     }
     ~ViewerRun() {
         program_.reset();
-        reset_everything();
+        test_support::reset_viewer_and_library();
     }
     ViewerRun(const ViewerRun&) = delete;
     ViewerRun& operator=(const ViewerRun&) = delete;

@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(AllBuilds, ViewerOnBoard, ::testing::ValuesIn(gex::all_
 // The real program, as a user runs it: keys piped in, files left behind.
 TEST(ViewerProgram, TheSoarExecutableFliesTheExampleWithPipedKeys) {
     test_support::temp_dir dir;
-    viewer_e2e::copy_examples(dir.path());
+    test_support::copy_examples(dir.path());
     const std::string command = "cd '" + dir.path() + "' && gexarg=@gexarg.txt '" GEX_SOAR_EXE
                                 "' soar.scn < keys.txt > out.txt 2>&1";
     const int status = std::system(command.c_str());
