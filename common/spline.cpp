@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/c_file.h"
+
 SplineRing::SplineRing(std::vector<cntl_point> knots) : knots_(std::move(knots)) {}
 
 float eval(const float c[4], float t) { return c[0] * t * t * t + c[1] * t * t + c[2] * t + c[3]; }
@@ -105,10 +107,6 @@ std::unique_ptr<SplineRing> build_spline_ring(std::vector<cntl_point> knots, Kno
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 std::unique_ptr<SplineRing> refuse(SplineFailure reason, SplineFailure* why) {
     if (why) *why = reason;
     return nullptr;
@@ -118,7 +116,7 @@ std::unique_ptr<SplineRing> refuse(SplineFailure reason, SplineFailure* why) {
 
 std::unique_ptr<SplineRing> init_splines(const char* file, SplineFailure* why, KnotTangents tangents) {
     if (why) *why = SplineFailure::none;
-    std::unique_ptr<std::FILE, FileCloser> f(file ? std::fopen(file, "r") : nullptr);
+    platform::CFile f = platform::open_file(file, "r");
     if (!f) {
         std::printf("Failed to open spline file %s\n", file ? file : "(none)");
         return refuse(SplineFailure::open, why);

@@ -8,6 +8,12 @@ namespace platform {
 // the process.
 [[noreturn]] void program_exit(int code);
 
+// A harness that runs a program's code in its own process (the fuzz targets)
+// takes the fatal exits itself: the hook is called first and must not return
+// (it throws). Returns the previous hook; null restores the plain exit.
+using exit_hook = void (*)(int code);
+exit_hook set_exit_hook(exit_hook hook);
+
 // The status a parent process observes for an exit code.
 constexpr int observed_status(int code) { return code & 0xFF; }
 

@@ -54,8 +54,11 @@ void install_handlers() {
     struct sigaction action{};
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(restore_signals); ++i)
+    for (std::size_t i = 0; i < std::size(restore_signals); ++i) {
         ::sigaction(restore_signals[i], &action, &previous_actions[i]);
+        // A signal the program was started to ignore stays ignored.
+        if (previous_actions[i].sa_handler == SIG_IGN) ::sigaction(restore_signals[i], &previous_actions[i], nullptr);
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "lib/core/properties.h"
 #include "lib/link/gex_host.h"
 #include "lib/link/ghost_requests.h"
+#include "platform/c_file.h"
 #include "platform/exit.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -101,8 +102,8 @@ int read_mouse(CameraState& c) {
     std::int32_t x = 0, y = 0, buttons = 0;
     if (!mouseState(&x, &y, &buttons)) return 0;
     // Whole steps of 8 mouse units.
-    c.yaw_velocity -= static_cast<float>((x >> 3) - (c.mouse_x >> 3)) / 12.0f;
-    c.pitch_velocity += static_cast<float>((y >> 3) - (c.mouse_y >> 3)) / 6.0f;
+    c.yaw_velocity = static_cast<float>(c.yaw_velocity - ((x >> 3) - (c.mouse_x >> 3)) / 12.0);
+    c.pitch_velocity = static_cast<float>(c.pitch_velocity + ((y >> 3) - (c.mouse_y >> 3)) / 6.0);
     int pick = 0;
     if (buttons != c.mouse_buttons && buttons != 0) pick = (buttons & 1) ? '@' : '#';
     c.mouse_x = x;
@@ -253,11 +254,6 @@ void replay_event(CameraState& c) {
     }
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 }  // namespace
 
 gex_DCS* camera_dcs(gex_VIEW* view) {
@@ -296,9 +292,9 @@ void camera_move_kbd(gex_VIEW* view, const char*, const char*, float) {
     }
     gex_DCS* head = moved_dcs(view);
 
-    float t_ev = c.spline_time - 0.0001f;
+    float t_ev = static_cast<float>(c.spline_time - 0.0001);
     const std::int32_t knot_ev = c.friggy_ix + 1;
-    c.spline_time += 0.0099f;
+    c.spline_time = static_cast<float>(c.spline_time + 0.0099);
     record_pose(c);
 
     // One pick a frame: a pick key wins over a button pressed in the same frame.
@@ -430,7 +426,7 @@ void fraggy_thing(gex_MATRIX matrix, std::int32_t knot, float t, std::int32_t co
 
 void read_fraggy(const char* file) {
     CameraState& c = cam();
-    File f(file ? std::fopen(file, "r") : nullptr);
+    platform::CFile f = platform::open_file(file, "r");
     c.fraggy.assign(fraggy_capacity, {});
     if (!f) {
         std::printf("couldnt open fraggy file\n");
@@ -453,7 +449,7 @@ void read_fraggy(const char* file) {
 void dump_friggy_output() {
     CameraState& c = cam();
     if (!c.friggy.empty()) {
-        if (File f{std::fopen("lastrun.spl", "w")}) {
+        if (platform::CFile f = platform::open_file("lastrun.spl", "w")) {
             std::fprintf(f.get(), "%d\n", c.friggy_ix);
             for (std::int32_t i = 0; i < c.friggy_ix; ++i) {
                 const friggy_location& p = c.friggy[static_cast<std::size_t>(i)];
@@ -462,7 +458,7 @@ void dump_friggy_output() {
         }
     }
     if (!c.fraggy.empty()) {
-        if (File f{std::fopen("lastrun.sfx", "w")}) {
+        if (platform::CFile f = platform::open_file("lastrun.sfx", "w")) {
             std::fprintf(f.get(), "%d\n", c.fraggy_ix);
             for (std::int32_t i = 0; i < c.fraggy_ix; ++i) {
                 const fraggy_location& e = c.fraggy[static_cast<std::size_t>(i)];

@@ -9,6 +9,7 @@
 #include "lib/core/library_queries.h"
 #include "lib/core/properties.h"
 #include "lib/link/gex_host.h"
+#include "platform/c_file.h"
 #include "platform/exit.h"
 #include "platform/keyboard.h"
 
@@ -38,10 +39,6 @@ void put16(std::uint8_t* at, std::int32_t v) {
     at[0] = static_cast<std::uint8_t>(v & 0xFF);
     at[1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
 }
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // Reads the picture `passes` times with the window moved by the kernel and
 // adds it up; false when Escape abandoned it.
@@ -112,7 +109,7 @@ void dump_frame_buffer(gex_VIEW* view, std::int32_t w, std::int32_t h, int antia
 
     char name[32];
     std::snprintf(name, sizeof name, "dump%d.tga", d.dumped_frames);
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name, "wb"));
+    platform::CFile file = platform::open_file(name, "wb");
     if (!file) {
         std::printf("Failed to create dump file %s\n", name);
         return;

@@ -10,8 +10,8 @@
 namespace soar {
 
 constexpr int kernel_size = 5;
-constexpr float x_kernel[kernel_size] = {0.0f, 0.0012f, 0.0009f, -0.0006f, -0.0003f};
-constexpr float y_kernel[kernel_size] = {0.0f, 0.0014649f, -0.0009766f, -0.0004883f, 0.0019532f};
+inline constexpr float x_kernel[kernel_size] = {0.0f, 0.0012f, 0.0009f, -0.0006f, -0.0003f};
+inline constexpr float y_kernel[kernel_size] = {0.0f, 0.0014649f, -0.0009766f, -0.0004883f, 0.0019532f};
 constexpr int tga_header_size = 18;
 
 // Captures and writes one file (the camera steps pass x_size and y_size).

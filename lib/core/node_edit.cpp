@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "build_profile.h"
 #include "node_layout.h"
@@ -15,20 +16,17 @@
 #include "lib/link/ghost_requests.h"
 
 gex_node* new_node(std::size_t size, gex_TYPE tag, gex_node_initialiser init) {
-    // Only node types get a twin: a stray tag would leave the board with a
-    // twin it cannot decode.
-    if (tag < gex_type_scene || tag > gex_type_ramp) {
-        const std::int32_t shown = gex_tag_of(tag) ? gex_tag_of(tag) : static_cast<std::int32_t>(tag);
-        std::printf("Deeply erroneous - cant create type 0x%x\n", static_cast<unsigned>(shown));
-        return nullptr;
-    }
-    gex_node* node = gex_allocate_node(tag);
+    // A tag outside the node types is reported and still gets its twin: a
+    // bare node whose image is zero behind its header words.
+    const bool known = tag >= gex_type_scene && tag <= gex_type_ramp;
+    if (!known) std::printf("Deeply erroneous - cant create type 0x%x\n", static_cast<unsigned>(gex_wire_tag(tag)));
+    gex_node* node = known ? gex_allocate_node(tag) : new (std::nothrow) gex_node;
     if (!node) {
         std::printf("Failed to allocate space in new_node\n");
         return nullptr;
     }
     node->type_check = tag;
-    if (init) init(node);
+    if (known && init) init(node);
     node->app_specific = nullptr;
     gex::register_node(node);
     hyperloom_create(node);

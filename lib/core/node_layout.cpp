@@ -364,7 +364,7 @@ void write_node_image(const gex_node& node, std::span<std::uint8_t> image, const
     const NodeLayout* layout = node_layout(node.type_check, build);
     ImageWriter out(image, handles);
     out.word(0, node.remote);
-    out.put(4, gex_tag_of(node.type_check));
+    out.put(4, gex_wire_tag(node.type_check));
     if (!layout) return;
     for (const FieldLayout& field : layout->fields)
         if (field.write) field.write(node, out, field.offset - image_start_in_table);

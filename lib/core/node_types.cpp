@@ -28,6 +28,11 @@ std::int32_t gex_tag_of(gex_TYPE type) {
     return type == gex_type_lmodel ? 0 : type;
 }
 
+std::int32_t gex_wire_tag(gex_TYPE type) {
+    const std::int32_t tag = gex_tag_of(type);
+    return tag ? tag : static_cast<std::int32_t>(type);
+}
+
 gex_TYPE gex_type_of_tag(std::int32_t tag) {
     if (gex::has_lmodel_tags(gex::current_build())) {
         for (int t = 1; t <= gex_type_lmodel; ++t)

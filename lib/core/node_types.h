@@ -110,6 +110,9 @@ enum gex_TEX_VALUE : std::int32_t {
 
 // The tag the current build gives a type (0 for a type the build lacks).
 std::int32_t gex_tag_of(gex_TYPE type);
+// The tag sent to the board for a node of `type`: its build's tag, or the
+// value itself for a value that names no type of the build.
+std::int32_t gex_wire_tag(gex_TYPE type);
 // The type behind one of the current build's tags (gex_type_error if none).
 gex_TYPE gex_type_of_tag(std::int32_t tag);
 

@@ -52,10 +52,12 @@ void gex_UpdateTexmapTexels2D(gex_TEXMAP* texmap, const void* texels, int first,
     if (!texmap) bomb_out("NULL texmap");
     const std::int64_t u = texmap->u_size;
     const std::int64_t v = texmap->v_size;
-    // Both checks come before anything is written to the staging block.
+    // Both checks come before anything is written to the staging block. A map
+    // arrives in consecutive runs from texel 0, so it is told once, at its first.
     if (u < 0 || v < 0 || u * v > staging_texels) {
-        gex_report(gex_warn_warn, "gex_UpdateTexmapTexels2D: a %d x %d map does not fit the %d-texel staging block\n",
-                   texmap->u_size, texmap->v_size, static_cast<int>(staging_texels));
+        if (first == 0)
+            gex_report(gex_warn_warn, "gex_UpdateTexmapTexels2D: a %d x %d map does not fit the %d-texel staging block\n",
+                       texmap->u_size, texmap->v_size, static_cast<int>(staging_texels));
         return;
     }
     if (first < 0 || count < 0 || static_cast<std::int64_t>(first) + count > staging_texels) {

@@ -78,6 +78,14 @@ void gex_trace(const char* format, ...) {
     va_end(args);
 }
 
+void gex_link_trace(const char* format, ...) {
+    if (gex::is_d_to_k(gex::current_build())) return;
+    std::va_list args;
+    va_start(args, format);
+    warn_v(gex_warn_debug, format, args);
+    va_end(args);
+}
+
 void gex_report(int level, const char* format, ...) {
     std::va_list args;
     va_start(args, format);

@@ -39,6 +39,10 @@ void gex_notify(int level, const char* format, ...) GEX_PRINTF(2, 3);
 // The entry trace of an interface function: gex_Warn at level 4 in soar; the
 // older builds have no entry traces.
 void gex_trace(const char* format, ...) GEX_PRINTF(1, 2);
+// The board link's own trace: gex_Warn at level 4 in soar, soarb and soarc
+// (soarb and soarc drop only the entry traces); soard to soark have no
+// gex_Warn channel.
+void gex_link_trace(const char* format, ...) GEX_PRINTF(1, 2);
 // A recoverable error of the library: gex_Warn in soar, soarb and soarc,
 // gex_notify in soard to soark.
 void gex_report(int level, const char* format, ...) GEX_PRINTF(2, 3);

@@ -38,7 +38,7 @@ public:
     platform::program_exit(666);
 }
 
-std::int32_t board_tag(const gex_node* node) { return gex_tag_of(node->type_check); }
+std::int32_t board_tag(const gex_node* node) { return gex_wire_tag(node->type_check); }
 
 std::uint32_t host_id_of(const gex_node* node) { return gex::is_live_node(node) ? node->host_id : 0; }
 
@@ -61,7 +61,7 @@ bool flush_as(gex_node* node, const char* function, const char* trace) {
 
 void hyperloom_create(gex_node* node) {
     const std::int32_t tag = board_tag(node);
-    gex_trace("remote Hyperloom create node 0x%x type 0x%x (%s)\n", node->host_id, tag, gex_TypeToString(tag));
+    gex_link_trace("remote Hyperloom create node 0x%x type 0x%x (%s)\n", node->host_id, tag, gex_TypeToString(tag));
     set_last_op("create %s", gex_TypeToString(tag));
 
     std::uint8_t data[8];
@@ -83,7 +83,7 @@ void hyperloom_create(gex_node* node) {
 }
 
 void hyperloom_delete(gex_node* node) {
-    gex_trace("remote Hyperloom delete node 0x%x remote 0x%x\n", node->host_id, node->remote);
+    gex_link_trace("remote Hyperloom delete node 0x%x remote 0x%x\n", node->host_id, node->remote);
     set_last_op("delete %s", gex_TypeToString(board_tag(node)));
 
     std::uint8_t data[8];
@@ -100,9 +100,12 @@ void hyperloom_delete(gex_node* node) {
 }
 
 void hyperloom_flush(gex_node* node, int size) {
-    const std::vector<std::uint8_t> image = gex::node_image(*node, BoardHandles{});
-    (void)size;  // the image's length follows from the type's layout in the build
-    gex_trace("Hyperloom flush on node 0x%x remote %d type %s size %d\n", node->host_id,
+    std::vector<std::uint8_t> image = gex::node_image(*node, BoardHandles{});
+    // The image's length follows from the type's layout in the build; a node
+    // of no known type sends the caller's size less the two host words.
+    if (gex::image_size(node->type_check, gex::current_build()) == 0 && size > 16)
+        image.resize(static_cast<std::size_t>(size) - 8);
+    gex_link_trace("Hyperloom flush on node 0x%x remote %d type %s size %d\n", node->host_id,
               static_cast<int>(node->remote), gex_TypeToString(board_tag(node)), static_cast<int>(image.size()));
     node->clean = 1;
     set_last_op("flush %s", gex_TypeToString(board_tag(node)));
@@ -116,14 +119,14 @@ std::uint32_t local_only_count = 0;
 
 void null_create(gex_node* node) {
     node->remote = ++local_only_count;
-    gex_trace("warning : issuing create on local-only type 0x%x\n", board_tag(node));
+    gex_link_trace("warning : issuing create on local-only type 0x%x\n", board_tag(node));
 }
 
-void null_delete(gex_node* node) { gex_trace("warning : issuing delete on local-only type 0x%x\n", board_tag(node)); }
+void null_delete(gex_node* node) { gex_link_trace("warning : issuing delete on local-only type 0x%x\n", board_tag(node)); }
 
 void gex_FlushDCS(gex_DCS* dcs) {
     if (!flushable(dcs, __func__)) return;
-    gex_trace("flush_dcs nodes 0x%x zone 0x%x\n", host_id_of(dcs->nodes), host_id_of(dcs->zone));
+    gex_link_trace("flush_dcs nodes 0x%x zone 0x%x\n", host_id_of(dcs->nodes), host_id_of(dcs->zone));
     hyperloom_flush(dcs, static_cast<int>(gex::node_size(gex_type_dcs, gex::current_build())));
 }
 

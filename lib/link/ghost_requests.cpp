@@ -287,7 +287,7 @@ int ghost_gex_update_geometry_vertices(gex_GEOMETRY* geometry, const float* data
     if (!usable_vertex_transfer(data, first, count, f, per_record, "update geometry vertices")) return 0;
     int words = count * f;
     const int records = hyl::records_for(words, per_record);
-    gex_trace("ghost update geom verts vertex0=%d verts=%d fpv=%d n_blocks=%d\n", first, count, f, records);
+    gex_link_trace("ghost update geom verts vertex0=%d verts=%d fpv=%d n_blocks=%d\n", first, count, f, records);
 
     std::uint8_t header[hyl::vertex_header_bytes];
     hyl::put_vertex_header(header,
@@ -303,9 +303,9 @@ int ghost_gex_update_geometry_vertices(gex_GEOMETRY* geometry, const float* data
         data += n;
         words -= n;
     }
-    gex_trace("hyl_receive for geom update\n");
+    gex_link_trace("hyl_receive for geom update\n");
     const int ok = replied(Request::update_geometry_vertices);
-    gex_trace("successfully hyl_received\n");
+    gex_link_trace("successfully hyl_received\n");
     return ok;
 }
 
@@ -317,7 +317,7 @@ void ghost_gex_get_geometry_vertices(gex_GEOMETRY* geometry, float* dest, int fi
     if (!usable_vertex_transfer(dest, first, count, f, per_reply, "get geometry vertices")) return;
     int words = count * f;
     const int records = hyl::records_for(words, per_reply);
-    gex_trace("ghost get geom verts vertex0=%d verts=%d fpv=%d n_blocks=%d\n", first, count, f, records);
+    gex_link_trace("ghost get geom verts vertex0=%d verts=%d fpv=%d n_blocks=%d\n", first, count, f, records);
 
     std::uint8_t header[hyl::vertex_header_bytes];
     hyl::put_vertex_header(header, vertex_header(geometry, first, count, f, records, hyl::get_vertices_per_reply(f)));
@@ -595,7 +595,7 @@ void ghost_gex_set_sect_pixel(const std::int32_t words[4]) {
 
 int ghost_gex_free_memory() {
     if (!in_build(Request::free_memory)) return 0;
-    gex_trace("remote Hyperloom FreeMem\n");
+    gex_link_trace("remote Hyperloom FreeMem\n");
     Record record;
     record.i32(666).i32(777);
     send(Request::free_memory, record);
@@ -612,7 +612,7 @@ int ghost_gex_free_memory() {
 void ghost_gex_new_2d(gex2d_DISPLAY* first) {
     if (!in_build(Request::new_2d_list)) return;
     if (!first->host_id) first->host_id = gex::allocate_host_id();
-    gex_trace("remote Hyperloom create 2d 0x%x\n", first->host_id);
+    gex_link_trace("remote Hyperloom create 2d 0x%x\n", first->host_id);
     Record record;
     record.word(first->host_id).word(0);
     send(Request::new_2d_list, record);
@@ -630,7 +630,7 @@ void ghost_gex_new_2d(gex2d_DISPLAY* first) {
 
 void ghost_gex_delete_2d(gex2d_DISPLAY* first) {
     if (!in_build(Request::delete_2d_list)) return;
-    gex_trace("remote Hyperloom delete_2d node 0x%x remote 0x%x\n", first->host_id, first->remote);
+    gex_link_trace("remote Hyperloom delete_2d node 0x%x remote 0x%x\n", first->host_id, first->remote);
     Record record;
     record.word(first->remote).word(0);
     send(Request::delete_2d_list, record);
@@ -643,7 +643,7 @@ void ghost_gex_delete_2d(gex2d_DISPLAY* first) {
 
 void ghost_gex_flush_2d(const gex2d_DISPLAY* chunk, int first) {
     if (!in_build(Request::flush_2d_chunk)) return;
-    gex_trace("Hyperloom flush on 2d display 0x%x remote %d size %d\n", chunk->host_id,
+    gex_link_trace("Hyperloom flush on 2d display 0x%x remote %d size %d\n", chunk->host_id,
               static_cast<int>(chunk->remote), hyl::flush_2d_chunk_bytes);
     int chunks = 0;
     if (first)

@@ -132,14 +132,15 @@ TEST(FlightKeys, LevelKeyRoundsTheYawToQuarterTurnsInSoar) {
 }
 
 TEST(FlightKeys, TurnRoundKeyAlternatesInSoarAndSetsTheAnglesInSoari) {
-    CameraRig soar(Build::soar);
-    soar.frame("3");
-    EXPECT_EQ(soar.camera().yaw, 180.0f);
-    soar.frame("3");
-    EXPECT_EQ(soar.camera().yaw, 0.0f);
-    soar.frame("3");
-    EXPECT_EQ(soar.camera().yaw, 180.0f);
-
+    {
+        CameraRig soar(Build::soar);
+        soar.frame("3");
+        EXPECT_EQ(soar.camera().yaw, 180.0f);
+        soar.frame("3");
+        EXPECT_EQ(soar.camera().yaw, 0.0f);
+        soar.frame("3");
+        EXPECT_EQ(soar.camera().yaw, 180.0f);
+    }
     CameraRig soari(Build::soari);
     soari.frame("4");
     soari.frame("3");

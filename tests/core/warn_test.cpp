@@ -78,14 +78,16 @@ TEST_F(WarnTest, SetWarningLevelTracesAgainstTheOldLevel) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
-TEST_F(WarnTest, OlderBuildsHaveNoEntryTraces) {
+TEST_F(WarnTest, OlderBuildsHaveNoEntryTracesAndSoarbAndSoarcKeepTheLinkTraces) {
     gex_WarningLevel = 5;
     for (gex::Build b : gex::all_builds) {
         gex::ScopedBuild build(b);
         ::testing::internal::CaptureStderr();
         gex_trace("gex_Something\n");
-        std::string out = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(out.empty(), gex::is_older(b)) << gex::build_name(b);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr().empty(), gex::is_older(b)) << gex::build_name(b);
+        ::testing::internal::CaptureStderr();
+        gex_link_trace("remote Hyperloom FreeMem\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr().empty(), gex::is_d_to_k(b)) << gex::build_name(b);
     }
 }
 

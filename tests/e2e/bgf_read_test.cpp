@@ -385,6 +385,7 @@ struct malformed_case {
     bytes file;
     std::string message;
     bool object;
+    int board_floats = -1;  // the vertex floats of the first geometry that reach the board; -1 not checked
 };
 
 bytes with_magic(const bytes& rest, std::string_view magic = quf::magic) {
@@ -411,12 +412,19 @@ TEST_F(Readers, MalformedFilesGiveAMessageAndNeverOverrun) {
         {"unknown unit", block_file(header_of({{id::unit, u8(0xFE)}}), good),
          "gex_bgfRead got unrecognized units value 0xfffffffe.", false},
         {"width code 3", with_magic(body().raw(good).u16(0xC040).u8(0)), "gex_bgfRead got unrecognised block header 0xc040.", true},
-        {"file cut inside the vertices", truncated(with_magic(good), 5),
-         "gex_bgfRead got block id 0x40 running past the end of its main section.", false},
+        {"file cut inside the vertices", truncated(with_magic(good), 5), "gex_bgfRead failed to read in all the vertices.",
+         true, 6},
+        {"OBJECT running past the end of the file",
+         with_magic(body().raw(test_support::block_header(id::object, static_cast<std::uint32_t>(good.size()) + 100))
+                        .raw(bytes(good.begin() + 3, good.end()))),  // behind its own 3-byte header
+         "", true, 9},
         {"no TRAILER", with_magic(good), "ends before its TRAILER.", true},
         {"child longer than its container", {}, "", true},  // made below
-        {"oversize vertex length", in_patch(body().u16(quf::header_word(id::polygon, quf::length_width::u32)).u32(0xFFFFFFF0u)),
-         "running past the end of its PATCH.", true},
+        {"oversize geometry length", in_patch(body().u16(quf::header_word(id::polygon, quf::length_width::u32)).u32(0xFFFFFFF0u)),
+         "gex_bgfRead got unrecognized block id 0x5 in poly geometry.", true},
+        {"oversize vertex length", in_patch(block_writer().begin(id::polygon).raw(body().u16(quf::header_word(id::vertex_first, quf::length_width::u32)).u32(0xFFFFFFF0u).f32(1)).end().bytes_written()),
+         "gex_bgfRead failed to read in all the vertices.", true},
+        {"oversize special length", in_patch(body().u16(quf::header_word(id::special, quf::length_width::u32)).u32(0xFFFFFFF0u)), "", true},
         {"connectivity of 0 indices", in_pmesh(block_writer().leaf(id::polygon_connectivity, body().u8(0).i32(1)).bytes_written()),
          "gex_bgfRead got unrecognized block id 0x4d in pmesh.", true},
         {"negative connectivity", in_pmesh(block_writer().leaf(id::polygon_connectivity, body().u8(0xFF).i32(1)).bytes_written()),
@@ -460,7 +468,7 @@ TEST_F(Readers, MalformedFilesGiveAMessageAndNeverOverrun) {
             bytes object = body().u16(quf::header_word(id::object, quf::length_width::u8)).u8(4).raw(
                 block_writer().leaf(id::name, str("long")).bytes_written());
             c.file = block_file({}, object);
-            c.message = "gex_bgfRead got block id 0x2008 running past the end of its OBJECT.";
+            c.message = "";  // read whole; the OBJECT then ends by its count
             c.object = true;
         }
         const std::string path = put("objects/bad" + std::to_string(n++) + ".bgf", c.file);
@@ -468,6 +476,11 @@ TEST_F(Readers, MalformedFilesGiveAMessageAndNeverOverrun) {
         const std::string printed = messages([&] { result = gex_bgfRead(path.c_str()); });
         EXPECT_NE(printed.find(c.message), std::string::npos) << printed;
         EXPECT_EQ(result != nullptr, c.object) << printed;
+        if (c.board_floats >= 0 && result) {
+            gex_GEOMETRY* g = first_geometry(static_cast<gex_OBJECT*>(result));
+            ASSERT_NE(g, nullptr);
+            EXPECT_EQ(board_vertices(board(), g).size(), static_cast<std::size_t>(c.board_floats));
+        }
     }
     expect_tree_on_board();
 }
@@ -510,6 +523,8 @@ TEST_P(OlderGeometry, SpecialsAreStringsAndHotSpotsComeOnlyFromReferences) {
                              .leaf(id::name, str("l"))
                              .leaf(id::special, str("ls"))
                              .begin(id::patch)
+                             .leaf(id::name, str("p"))
+                             .leaf(id::special, str("ps"))
                              .begin(id::pmesh)
                              .leaf(id::vertex_first, reals({0, 0, 0}))
                              .leaf(id::strip_list, body().u8(3).i32(0).i32(0).i32(0))
@@ -524,10 +539,8 @@ TEST_P(OlderGeometry, SpecialsAreStringsAndHotSpotsComeOnlyFromReferences) {
     const std::string printed = messages([&] { o = gex_LoadObject("old", gex_load_normal); });
     EXPECT_EQ(printed, warning("gex_bgfRead got unrecognized block id 0x4e in pmesh."));
     ASSERT_NE(o, nullptr);
-    std::uint32_t length = 99;
-    const void* special = gex_LookupObjectSpecial(o, &length);
-    ASSERT_NE(special, nullptr);
-    EXPECT_STREQ(static_cast<const char*>(special), "obj");
+    EXPECT_STREQ(gex_LookupObjectSpecial(o), "obj");
+    EXPECT_STREQ(gex_LookupGeogroupSpecial(gex_GetLodGeogroup(gex_GetObjectLod(o, 0), 0)), "ps");
     float x = 7, y = 7, z = 7;
     gex_GetObjectLodHotSpot(o, &x, &y, &z);
     EXPECT_EQ((std::vector<float>{x, y, z}), (std::vector<float>{0, 0, 0}));

@@ -191,13 +191,13 @@ TEST_F(Readers, MalformedMaterialFilesAreDroppedWithAMessage) {
          "gex_bmfRead cannot process double-precision files.", false},
         {"geometry file", block_file(block_writer().leaf(id::filetype, u8(0)).bytes_written(), stone),
          "gex_bmfRead - file is not a material file.", false},
-        {"cut short", cut, "running past the end of its main section.", false},
+        {"cut short", cut, "gex_LookupMaterialFile failed to load material file", false},
         {"no TRAILER", block_writer().magic().raw(stone).bytes_written(), "ends before its TRAILER.", false},
         {"width code 3", block_writer().magic().raw(stone).raw(body().u16(0xC020).u8(0)).bytes_written(),
          "gex_bmfRead got unrecognised block header 0xc020.", false},
         {"oversize child", block_file({}, body().u16(quf::header_word(id::material, quf::length_width::u8)).u8(3)
                                               .raw(block_writer().leaf(id::name, str("long")).bytes_written())),
-         "gex_bmfRead got block id 0x2008 running past the end of its MATERIAL.", false},
+         "", true},  // the NAME is read whole; the MATERIAL then ends by its count
         {"short colour", block_file({}, material("stone", block_writer().leaf(id::ambient, reals({1, 2})).bytes_written())),
          "gex_bmfRead got block id 0x23 too short for its data.", true},
         {"environment", block_file({}, material("stone", block_writer().leaf(id::environment, u8(0)).bytes_written())),

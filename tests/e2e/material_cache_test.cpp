@@ -117,14 +117,15 @@ TEST_F(Caches, TheMaterialNameCallbackMapsMaterialsOnly) {
     EXPECT_NE(gex_LookupMaterial("plain", 0, nullptr), nullptr);  // a NULL answer keeps the name
 }
 
-TEST_F(Caches, CountsNeverGoBelowZeroAndNamesGrowTheirBuffer) {
+TEST_F(Caches, CountsGoBelowZeroSilentlyAndNamesGrowTheirBuffer) {
     gex_MATERIAL* stone = gex_LookupMaterial("stone", gex_lookup_noreference, nullptr);
-    EXPECT_EQ(messages([&] { gex_UnreferenceMaterial(stone); }),
-              warning("gex_UnreferenceMaterialItem - item \"stone\" is not referenced."));
-    EXPECT_EQ(item_of(stone)->ref_count, 0);
+    EXPECT_EQ(messages([&] { gex_UnreferenceMaterial(stone); }), "");
+    EXPECT_EQ(item_of(stone)->ref_count, -1);
+    gex_ReferenceMaterial(stone);
     gex_ReferenceMaterial(stone);
     gex_UnreferenceMaterial(stone);
     EXPECT_EQ(item_of(stone)->ref_count, 0);
+    EXPECT_EQ(gex_GetFirstMaterial(nullptr), stone);  // never deleted by its count
     gex_UnreferenceMaterial(nullptr);
 
     const std::string long_name(200, 'q');

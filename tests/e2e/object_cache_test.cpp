@@ -136,15 +136,18 @@ TEST_F(Caches, AReferencedLodOutlivesItsFileAndGoesWithItsLastReference) {
     expect_board_matches();
 }
 
-TEST_F(Caches, UnreferencingBelowZeroIsRefusedAndDeletesNothing) {
+TEST_F(Caches, ACountBelowZeroIsKeptSilentlyAndTheOrphanGoesAtTheUnload) {
     tmp.file("objects/tree.bgf", "near");
     gex_OBJECT* tree = gex_LoadObject("tree", gex_load_normal);
     gex_LOD* near = gex_LookupLod(tree, "near", gex_lookup_noreference, nullptr);
-    EXPECT_EQ(messages([&] { gex_UnreferenceLod(near); }),
-              warning("gex_UnreferenceLod - item \"near\" is not referenced."));
-    gex_ReferenceLod(near);
+    EXPECT_EQ(messages([&] {
+                  gex_UnreferenceLod(near);  // 0 -> -1: the file still holds it
+                  gex_UnreferenceLod(near);  // -2
+              }),
+              "");
+    EXPECT_STREQ(gex_LookupLodName(near), "near");
+    gex_ReferenceLod(near);  // -1: still not referenced
     gex_UnloadObject(tree);
-    gex_UnreferenceLod(near);  // 1 -> 0: the orphan goes
     EXPECT_EQ(gex_LookupLodName(near), nullptr);
     expect_board_matches();
 }

@@ -204,6 +204,12 @@ TEST_P(Texels, CountsBeyondTheStagingBlockAreRefusedBeforeAnyWrite) {
         EXPECT_EQ(staging[65500], 0xABCDABCDu);
         EXPECT_EQ(staging[65535], 0xABCDABCDu);
     }
+    gex_TEXMAP* big = texmap(512, 256);
+    const std::string runs = messages([&] {
+        for (int first = 0; first < 512 * 256; first += 16384) gex_UpdateTexmapTexels2D(big, source.data(), first, 64);
+    });
+    ASSERT_NE(runs.find("a 512 x 256 map does not fit"), std::string::npos) << runs;
+    EXPECT_EQ(runs.find("does not fit"), runs.rfind("does not fit")) << "told once per map: " << runs;
     gex_TEXMAP* map = texmap(64, 64);
     EXPECT_NE(messages([&] { gex_UpdateTexmapTexels2D(map, nullptr, 0, 64); }).find("NULL texels"),
               std::string::npos);

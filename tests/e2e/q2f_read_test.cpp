@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/core/properties.h"
 #include "lib/core/scene.h"
 #include "lib/load/older/gexcache.h"
 #include "lib/load/older/gexfile.h"
@@ -184,8 +185,12 @@ TEST_P(Q2fRead, MalformedFilesGetAMessageAndNoCrash) {
     oversize.insert(oversize.end(), big.begin(), big.end());
     const std::vector<malformed> cases = {
         {"wrong magic", block_writer().magic("XQR-QUF1").trailer().bytes_written(), "is not a valid q2f file", false},
-        {"truncated", truncated, "", false},
-        {"oversize length", oversize, "", false},
+        {"truncated", truncated, "failed to read in all the vertices", true},
+        {"oversize length", oversize, "", true},
+        {"a PATCH shorter than its geometry",
+         q2f_file({}, block_writer().begin(id::object).raw(test_support::block_header(id::patch, 2)).raw(triangle())
+                          .end().bytes_written()),
+         "", true},
         {"bad unit", q2f_file(block_writer().leaf(id::unit, u8(7)).bytes_written(), obj), "units value 0x7", false},
         {"double precision", q2f_file(block_writer().leaf(id::precision, u8(1)).bytes_written(), obj), "double", false},
         {"wrong vertex flags",
@@ -206,6 +211,13 @@ TEST_P(Q2fRead, MalformedFilesGetAMessageAndNoCrash) {
         gex_OBJECT* object = nullptr;
         EXPECT_NE(load_quietly(name, &object).find(c.message), std::string::npos);
         EXPECT_EQ(object != nullptr, c.object);
+        if (std::string(c.what) == "a PATCH shorter than its geometry") {
+            ASSERT_NE(object, nullptr);
+            // The geometry is read whole: the PATCH then ends by its count.
+            gex_GEOMETRY* g = gex_GetGeogroupGeometry(gex_GetLodGeogroup(gex_GetObjectLod(object, 0), 0), 0);
+            ASSERT_NE(g, nullptr);
+            EXPECT_EQ(gex_GetGeometryNumVertices(g), 3);
+        }
     }
 }
 

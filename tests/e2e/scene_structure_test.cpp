@@ -2,6 +2,8 @@
 // reach the board (soar unless a test says otherwise).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "lib/core/library_globals.h"
@@ -52,25 +54,36 @@ TEST_F(Scene, NewNodeCreatesTheTwinThenSendsTheFirstImage) {
     EXPECT_EQ(twin().twin_count(), 0u);
 }
 
-TEST_F(Scene, AnUnknownTagCreatesNothing) {
+TEST_F(Scene, AnUnknownTagIsReportedAndStillCreatedAndFlushedWithZeroFields) {
     for (int tag : {0, 15, 99}) {
         SCOPED_TRACE(tag);
         const std::size_t from = mark();
         ::testing::internal::CaptureStdout();
-        EXPECT_EQ(new_node(40, static_cast<gex_TYPE>(tag), nullptr), nullptr);
+        gex_node* node = new_node(40, static_cast<gex_TYPE>(tag), nullptr);
         char expected[64];
         std::snprintf(expected, sizeof expected, "Deeply erroneous - cant create type 0x%x\n", tag);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), expected);
-        EXPECT_EQ(mark(), from);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->clean, 1);
+        EXPECT_EQ(sent_since(from), (Sent{{1, static_cast<std::uint32_t>(tag), node->host_id},
+                                          {3, node->remote, static_cast<std::uint32_t>(tag)}}));
+        EXPECT_EQ(twin().records().back().data.size(), 32u);  // 40 bytes less the two host words
+        for (std::size_t w = 2; w < 8; ++w) EXPECT_EQ(twin().records().back().word(w), 0u);
+        const std::string violation = "create of tag " + std::to_string(tag) + ", which is no node type";
+        EXPECT_NE(std::find(twin().violations().begin(), twin().violations().end(), violation),
+                  twin().violations().end());
+        free_node(node);
     }
-    EXPECT_EQ(gex::registered_node_count(), 0u);
 }
 
-TEST_F(Scene, TheLightingModelTagIsRefusedInTheBuildsThatNumberIt) {
+TEST_F(Scene, TheLightingModelTagIsReportedInTheBuildsThatNumberIt) {
     gex::ScopedBuild build(gex::Build::soarg);
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(new_node(40, gex_type_lmodel, nullptr), nullptr);
+    gex_node* node = new_node(40, gex_type_lmodel, nullptr);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Deeply erroneous - cant create type 0x6\n");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(twin().records().back().word(1), 6u);
+    free_node(node);
 }
 
 TEST_F(Scene, SceneListEditsNameOwnerZeroAndAbsentRemovalsSendNothing) {

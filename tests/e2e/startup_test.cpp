@@ -156,6 +156,19 @@ TEST_P(Startup, ASecondStartSendsNothingAndKeepsTheTables) {
     EXPECT_EQ(gex_inited, 1);
 }
 
+TEST_P(Startup, OnlySoarTracesTheEntryOfEveryStart) {
+    gex_WarningLevel = 4;
+    ::testing::internal::CaptureStderr();
+    quiet_init({"soar"});
+    quiet_init({"soar"});
+    const std::string traced = ::testing::internal::GetCapturedStderr();
+    gex_WarningLevel = 0;
+    const std::string entry = "gEX Warning (DEBUG) : gex_Init\n\n";
+    std::size_t count = 0;
+    for (std::size_t at = traced.find(entry); at != std::string::npos; at = traced.find(entry, at + 1)) ++count;
+    EXPECT_EQ(count, gex::is_older(GetParam()) ? 0u : 2u) << traced;
+}
+
 TEST_P(Startup, OnlySoarbAndSoarcListTheirWords) {
     ASSERT_EQ(quiet_init({"soar", "x~y"}), 1);
     const std::string listing = "gex_Init 2 args which are\n  soar\n  x~y\n";

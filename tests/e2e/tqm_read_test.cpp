@@ -182,22 +182,37 @@ TEST_F(TextureReaders, MalformedTqmFilesAreRefusedWithAMessage) {
     inner.magic(quf::texmap_magic).begin(id::texmap).leaf(id::texmap_size, size_body(64, 64));
     inner.raw(test_support::block_header(id::texels_32, 16384)).raw(bytes(100, 0)).end().trailer();
     const bytes inner_overrun = inner.bytes_written();
+    // 4096 texels of 3 bytes fit one run; the block claims twice as many and
+    // the file ends one byte into the next texel: the short last run still
+    // completes the map.
+    block_writer cut_run;
+    cut_run.magic(quf::texmap_magic).begin(id::texmap).leaf(id::texmap_size, size_body(64, 64));
+    cut_run.raw(test_support::block_header(id::texels_24, 8192 * 3))
+        .raw(texel_body(4096, 3, [](std::size_t i) { return static_cast<std::uint32_t>(i); }))
+        .raw(bytes(1, 0))
+        .end();
     struct Case {
         const char* what;
         bytes file;
         bool map;
+        bool on_board;
         std::string message;
     };
     ASSERT_NE(texmap_at, std::string::npos);
     overlong[texmap_at + 2] = 0xFF, overlong[texmap_at + 3] = 0xFF;
     const Case cases[] = {
-        {"empty file", {}, false, "is not a valid tqm file."},
+        {"empty file", {}, false, false, "is not a valid tqm file."},
         {"wrong magic", [] { bytes b = block_writer().magic(quf::magic).trailer().bytes_written(); return b; }(), false,
-         "is not a valid tqm file."},
-        {"cut inside the texels", bytes(good.begin(), good.end() - 100), false, "has a broken block structure"},
-        {"texels longer than their TEXMAP", inner_overrun, true, "has a broken block structure"},
-        {"a TEXMAP longer than the file", overlong, false, "has a broken block structure"},
-        {"a width code of 3", bad_width, false, "has a broken block structure"},
+         false, "is not a valid tqm file."},
+        {"cut inside the texels", bytes(good.begin(), good.end() - 100), true, false,
+         warning("gex_tqmRead failed to read in all the texels.")},
+        {"cut inside the last run, which completes the map", cut_run.bytes_written(), true, true,
+         warning("gex_tqmRead failed to read in all the texels.")},
+        {"texels longer than their TEXMAP", inner_overrun, true, false,
+         warning("gex_tqmRead failed to read in all the texels.")},
+        {"a TEXMAP longer than the file", overlong, true, true,
+         warning("gex_tqmRead got unrecognized block id 0x5 in TEXMAP.")},
+        {"a width code of 3", bad_width, false, false, "has a broken block structure"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,7 +220,11 @@ TEST_F(TextureReaders, MalformedTqmFilesAreRefusedWithAMessage) {
         gex_TEXMAP* map = nullptr;
         const std::string out = messages([&] { map = gex_LoadTexmap("bad.tqm", gex_load_nocache); });
         EXPECT_EQ(map != nullptr, c.map);
-        EXPECT_EQ(board_map(map), nullptr);
+        EXPECT_EQ(on_board(map).size(), c.on_board ? 4096u : 0u);
+        if (map) {
+            EXPECT_EQ(map->u_size, 64);
+            EXPECT_EQ(map->v_size, 64);
+        }
         EXPECT_TRUE(has(out, c.message)) << out;
     }
     EXPECT_EQ(messages([] { EXPECT_EQ(gex_tqmRead(nullptr), nullptr); }), warning("gex_tqmRead got no file to open."));

@@ -185,18 +185,29 @@ TEST(BlockWalk, MalformedFiles) {
     auto file = [] { return block_writer().magic(); };
     bytes truncated = small_object().bytes_written();
     truncated.resize(truncated.size() - 12);
+    const bytes long_child = file().raw(test_support::block_header(id::object, 4)).raw(test_support::block_header(id::name, 10))
+                                 .raw(bytes(10, 'x')).trailer().bytes_written();
     bytes no_trailer = file().begin(id::object).leaf(id::name, body().str("a")).end().bytes_written();
     const Case cases[] = {
-        {"a file cut inside its OBJECT", truncated, quf::reader::geometry, quf::walk_status::overrun,
+        {"a file cut inside its OBJECT: what it holds is read", truncated, quf::reader::geometry,
+         quf::walk_status::end_of_data, {"r3@0", "r2005@1", "r40@0", "r2008@5", "r42@5", "r43@7", "r80@8"}, true},
+        {"the file library refuses an OBJECT cut short", truncated, quf::reader::filelib, quf::walk_status::overrun,
          {"r3@0", "r2005@1", "overrun 40 50>41"}, true},
         {"a file that ends without TRAILER", no_trailer, quf::reader::geometry, quf::walk_status::end_of_data,
          {"r40@0", "r2008@5"}, true},
         {"two stray bytes where a header should be", file().raw({0x05, 0x00}).bytes_written(), quf::reader::geometry,
+         quf::walk_status::end_of_data, {}, true},
+        {"two stray bytes, file library", file().raw({0x05, 0x00}).bytes_written(), quf::reader::filelib,
          quf::walk_status::overrun, {"overrun 0 0>10"}, true},
-        {"a child longer than its parent",
-         file().raw(test_support::block_header(id::object, 4)).raw(test_support::block_header(id::name, 10))
-             .raw(bytes(10, 'x')).trailer().bytes_written(),
-         quf::reader::geometry, quf::walk_status::error, {"r40@0", "overrun 2008 24>15", "inner 6"}, true},
+        {"a child longer than its parent is read whole, and the walk goes on behind it", long_child,
+         quf::reader::geometry, quf::walk_status::trailer, {"r40@0", "r2008@5", "r5@0"}, false},
+        {"a child longer than its parent, file library", long_child, quf::reader::filelib, quf::walk_status::error,
+         {"r40@0", "overrun 2008 24>15", "inner 6"}, true},
+        {"a grandchild longer than its parent: the counts follow the declared lengths",
+         file().raw(test_support::block_header(id::object, 10)).raw(test_support::block_header(id::patch, 3))
+             .raw(test_support::block_header(id::name, 2)).raw(bytes(2, 'x')).leaf(id::vertex, body().u8(0))
+             .trailer().bytes_written(),
+         quf::reader::geometry, quf::walk_status::trailer, {"r40@0", "r42@5", "r2008@7", "r2036@5", "r5@0"}, false},
         {"a 32-bit length of 0 is skipped in six bytes",
          file().leaf(id::comment, {}, width::u32).leaf(0x00, {}, width::u32).trailer().bytes_written(),
          quf::reader::geometry, quf::walk_status::trailer, {"w4", "r5@0"}, false},

@@ -148,7 +148,8 @@ TEST(ScriptedKeyboard, QueuesPlainAndExtendedKeysAndIsCurrentForItsScope) {
         EXPECT_FALSE(platform::key_ready());
         EXPECT_EQ(platform::read_key(), 27);  // reading past the script ends the program's loop
     }
-    EXPECT_EQ(&platform::current_keyboard(), &platform::current_keyboard());
+    kb.type("y");
+    EXPECT_FALSE(platform::key_ready());  // the scope is over: no keyboard again
 }
 
 TEST(Mouse, Int33ResetAndStateOnTheCurrentMouse) {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -19,6 +20,7 @@ std::uint64_t file_size_of(std::FILE* fp) {
 walk_status handle(source& in, reader who, context where, const block& b, bool first, visitor& v,
                    bool& stop) {
     stop = false;
+    in.resume_after(b.end);
     action what = behaviour(who, where, b.id, first);
     if (what == action::fail_if_known) what = v.knows(b.word) ? action::fail : action::unknown;
     switch (what) {
@@ -42,7 +44,7 @@ walk_status handle(source& in, reader who, context where, const block& b, bool f
         break;
     }
     if (in.failed()) return walk_status::error;
-    if (!in.seek(b.end)) return walk_status::error;
+    if (!in.seek(std::max(b.end, in.resume_at()))) return walk_status::error;
     return stop ? walk_status::stopped : walk_status::done;
 }
 
@@ -63,6 +65,33 @@ walk_status header_failure(source& in, header_status status, const block& b, std
     }
     in.set_failed();
     return walk_status::end_of_data;
+}
+
+// The count of a container: each child adds its header and body length, and
+// the container ends once the count reaches its own length. The children
+// follow one another in the file, each starting where the walk of the one
+// before went on, so a child longer than its container is read whole and the
+// walk of the container's own parent goes on behind it.
+walk_status walk_counted(source& in, reader who, context where, const block& parent, visitor& v) {
+    if (in.tell() < parent.body && !in.seek(parent.body)) return walk_status::error;
+    const std::uint64_t file_end = in.size();
+    std::uint64_t count = 0;
+    while (count < parent.length) {
+        if (in.failed()) return walk_status::error;
+        block b;
+        header_status status = read_header(in, file_end, b, walk_style::counted);
+        if (status != header_status::ok) return header_failure(in, status, b, file_end, v);
+        bool stop = false;
+        walk_status result = handle(in, who, where, b, false, v, stop);
+        if (result != walk_status::done) {
+            if (result == walk_status::stopped) in.seek(std::max(parent.end, in.tell()));
+            in.resume_after(in.tell());
+            return result;
+        }
+        count += (b.body - b.start) + b.length;
+    }
+    in.resume_after(in.tell());
+    return walk_status::done;
 }
 
 }  // namespace
@@ -88,12 +117,12 @@ bool q2f_source::read(unsigned char* dest, std::size_t count) {
     return q2fReadString(file_, dest, static_cast<std::uint32_t>(count)) == 1;
 }
 
-header_status read_header(source& in, std::uint64_t limit, block& out) {
+header_status read_header(source& in, std::uint64_t limit, block& out, walk_style style) {
     out = block{};
     out.start = in.tell();
     // Even the shortest header must fit in what the container has left.
     if (out.start >= limit || limit - out.start < 3) {
-        if (out.start < limit) return header_status::overrun;
+        if (out.start < limit && style == walk_style::nested) return header_status::overrun;
         return header_status::end_of_data;
     }
     unsigned char word[2];
@@ -103,7 +132,7 @@ header_status read_header(source& in, std::uint64_t limit, block& out) {
     out.width = width_of(out.word);
     if (out.width == length_width::invalid) return header_status::bad_width;
     std::uint32_t size = header_size(out.width);
-    if (limit - out.start < size) return header_status::overrun;
+    if (limit - out.start < size) return style == walk_style::nested ? header_status::overrun : header_status::end_of_data;
     unsigned char length[4] = {0, 0, 0, 0};
     std::size_t length_bytes = size - 2;
     if (!in.read(length, length_bytes)) return header_status::end_of_data;
@@ -111,7 +140,8 @@ header_status read_header(source& in, std::uint64_t limit, block& out) {
                  static_cast<std::uint32_t>(length[2]) << 16 | static_cast<std::uint32_t>(length[3]) << 24;
     out.body = out.start + size;
     out.end = out.body + out.length;
-    if (out.end > limit) return header_status::overrun;
+    out.available = static_cast<std::uint32_t>(std::min<std::uint64_t>(out.length, limit - out.body));
+    if (out.end > limit && style == walk_style::nested) return header_status::overrun;
     return header_status::ok;
 }
 
@@ -128,7 +158,7 @@ walk_status walk_file(source& in, reader who, visitor& v) {
     bool first = true;
     while (!in.failed()) {
         block b;
-        header_status status = read_header(in, limit, b);
+        header_status status = read_header(in, limit, b, style_of(who));
         if (status != header_status::ok) return header_failure(in, status, b, limit, v);
         bool stop = false;
         walk_status result = handle(in, who, context::file, b, first, v, stop);
@@ -140,6 +170,7 @@ walk_status walk_file(source& in, reader who, visitor& v) {
 }
 
 walk_status walk_container(source& in, reader who, context where, const block& parent, visitor& v) {
+    if (style_of(who) == walk_style::counted) return walk_counted(in, who, where, parent, v);
     if (in.tell() < parent.body && !in.seek(parent.body)) return walk_status::error;
     while (!in.failed()) {
         if (in.tell() >= parent.end) {

@@ -1,11 +1,15 @@
 #pragma once
-// The walk of a block file that every reader shares. Containers are walked
-// by file position: the end of each child is known from its header before
-// its handler runs, is checked against the end of its parent (and so of the
-// file), and the walk goes on at that end whatever the handler consumed. A
-// handler that reads less or more than its block cannot put the walk out of
-// step, and every length a handler sees fits inside what its parent and the
-// file still hold.
+// The walk of a block file that every reader shares. Every length is bounded
+// by what the file still holds, and the walk goes on at the end of each child
+// whatever its handler consumed, so a handler that reads less or more than
+// its block cannot put the walk out of step.
+//
+// The readers of the current library end a container by counting: header
+// size plus body length of each child, until the count reaches the
+// container's length. A child longer than its container is read whole (up to
+// the end of the file), and the walk then goes on behind it. The file library
+// instead ends each block at its own end position, and a child that runs past
+// its parent is an error.
 #include <cstdint>
 #include <string_view>
 
@@ -25,7 +29,15 @@ struct block {
     std::uint64_t start = 0;   // the header's first byte
     std::uint64_t body = 0;    // the body's first byte
     std::uint64_t end = 0;     // body + length
+    std::uint32_t available = 0;  // body bytes that the file holds (length, or less when the file ends first)
+
+    bool cut_by_end_of_file() const { return available < length; }
 };
+
+enum class walk_style { counted, nested };
+constexpr walk_style style_of(reader who) {
+    return who == reader::earlier || who == reader::filelib ? walk_style::nested : walk_style::counted;
+}
 
 // What the walk reads from. The readers of the three generations each have
 // their own buffered reader; each gives the walk this view of it.
@@ -41,6 +53,14 @@ public:
     // The reader's error flag: a walk stops as soon as it is set.
     virtual bool failed() const = 0;
     virtual void set_failed() = 0;
+
+    // Where the walk goes on after the block being handled: its end, or
+    // further when a counted walk of it went on behind a longer child.
+    std::uint64_t resume_at() const { return resume_; }
+    void resume_after(std::uint64_t offset) { resume_ = offset; }
+
+private:
+    std::uint64_t resume_ = 0;
 };
 
 // The view of a bfFile (the current library's reader).
@@ -79,8 +99,10 @@ enum class header_status { ok, end_of_data, bad_width, overrun };
 
 // Reads the header at the current position of a block that must end by
 // `limit`. end_of_data: no complete header could be read (the source has its
-// error set). overrun: the header or body reaches past `limit`.
-header_status read_header(source& in, std::uint64_t limit, block& out);
+// error set). overrun: the header or body reaches past `limit`. With `style`
+// counted, `limit` is the end of the file and only the header must fit: a
+// body that runs past it is cut by the end of the file (`available`).
+header_status read_header(source& in, std::uint64_t limit, block& out, walk_style style = walk_style::nested);
 
 // Reads the magic and compares it (8 bytes, e.g. quf::magic).
 bool check_magic(source& in, std::string_view expected);
@@ -127,7 +149,8 @@ public:
 walk_status walk_file(source& in, reader who, visitor& v);
 
 // Walks the children of container `parent` (whose body starts at the current
-// position or later) in context `where`, and leaves the position at its end.
+// position or later) in context `where`, and leaves the position at its end
+// (for a counted walk: behind its last child).
 walk_status walk_container(source& in, reader who, context where, const block& parent, visitor& v);
 
 }  // namespace quf

@@ -362,16 +362,9 @@ void gex_ReferenceMaterialItem(gex_node* node) {
     if (gex_MATERIAL_ITEM* item = item_of(node)) ++item->ref_count;
 }
 
-// Counts down, never below 0: a count that went negative would make later
-// references look absent.
+// The count may go below 0; no item or node is ever deleted by it.
 void gex_UnreferenceMaterialItem(gex_node* node) {
-    gex_MATERIAL_ITEM* item = item_of(node);
-    if (!item) return;
-    if (item->ref_count <= 0) {
-        gex_Warn(gex_warn_warn, "gex_UnreferenceMaterialItem - item \"%s\" is not referenced.", item->key->name);
-        return;
-    }
-    --item->ref_count;
+    if (gex_MATERIAL_ITEM* item = item_of(node)) --item->ref_count;
 }
 
 void gex_ReferenceMaterial(gex_MATERIAL* material) { gex_ReferenceMaterialItem(material); }

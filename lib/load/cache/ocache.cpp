@@ -246,17 +246,12 @@ gex_node* iterate(int kind, iteration& it, bool first, const char** name) {
 }
 
 // Counts the lookup of an item down, never below 0; an orphan goes at 0.
-void unreference(gex_node* node, int type, const char* caller) {
+// The count may go below 0; an orphan goes once it is 0 or less.
+void unreference(gex_node* node, int type) {
     gex_OBJECT_ITEM* item = item_of(node);
     if (!item) return;
-    if (item->ref_count <= 0) {
-        gex_Warn(gex_warn_warn, "%s - item \"%s\" is not referenced.", caller, item->name);
-    } else {
-        --item->ref_count;
-    }
-    if (item->ref_count <= 0 && !item->parent) {
-        delete_item(type, item);
-    }
+    --item->ref_count;
+    if (item->ref_count <= 0 && !item->parent) delete_item(type, item);
 }
 
 }  // namespace
@@ -480,6 +475,14 @@ const void* gex_LookupGeogroupSpecial(gex_GEOGROUP* geogroup, std::uint32_t* len
     return item->special;
 }
 
+const char* gex_LookupObjectSpecial(gex_OBJECT* object) {
+    return static_cast<const char*>(gex_LookupObjectSpecial(object, nullptr));
+}
+
+const char* gex_LookupGeogroupSpecial(gex_GEOGROUP* geogroup) {
+    return static_cast<const char*>(gex_LookupGeogroupSpecial(geogroup, nullptr));
+}
+
 gex_OBJECT_ITEM* gex_LookupObjectItem(int type, gex_OBJECT* object, const char* name) {
     if (type != gex_object_item_type_lod && type != gex_object_item_type_geogroup) {
         gex_Warn(gex_warn_warn, "gex_LookupObjectItem unknown object item type.");
@@ -515,9 +518,9 @@ gex_GEOGROUP* gex_LookupGeogroup(gex_OBJECT* object, const char* name, int mode,
 
 void gex_ReferenceLod(gex_LOD* lod) { reference(lod); }
 void gex_ReferenceGeogroup(gex_GEOGROUP* geogroup) { reference(geogroup); }
-void gex_UnreferenceLod(gex_LOD* lod) { unreference(lod, gex_object_item_type_lod, "gex_UnreferenceLod"); }
+void gex_UnreferenceLod(gex_LOD* lod) { unreference(lod, gex_object_item_type_lod); }
 void gex_UnreferenceGeogroup(gex_GEOGROUP* geogroup) {
-    unreference(geogroup, gex_object_item_type_geogroup, "gex_UnreferenceGeogroup");
+    unreference(geogroup, gex_object_item_type_geogroup);
 }
 
 gex_LOD* gex_GetFirstLod(const char** name) {

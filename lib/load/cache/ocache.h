@@ -67,6 +67,9 @@ const void* gex_LookupObjectSpecial(gex_OBJECT* object, std::uint32_t* length);
 const char* gex_LookupLodName(gex_LOD* lod);
 const char* gex_LookupGeogroupName(gex_GEOGROUP* geogroup);
 const void* gex_LookupGeogroupSpecial(gex_GEOGROUP* geogroup, std::uint32_t* length);
+// The forms of soarb and soarc: the special as the string it was stored as.
+const char* gex_LookupObjectSpecial(gex_OBJECT* object);
+const char* gex_LookupGeogroupSpecial(gex_GEOGROUP* geogroup);
 
 gex_OBJECT_ITEM* gex_LookupObjectItem(int type, gex_OBJECT* object, const char* name);
 gex_LOD* gex_LookupLod(gex_OBJECT* object, const char* name, int mode, int* defined);

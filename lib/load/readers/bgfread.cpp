@@ -1,6 +1,8 @@
 #include "bgfread.h"
 
 #include <cfloat>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -14,7 +16,7 @@
 #include "lib/load/cache/mcache.h"
 #include "lib/load/cache/ocache.h"
 #include "lib/load/binary/quf_leaf.h"
-#include "lib/load/readers/quf_runs.h"
+#include "lib/load/readers/quf_geometry.h"
 #include "lib/load/binary/quf_walk.h"
 
 namespace {
@@ -68,9 +70,14 @@ float scaled(const parse_state& s, float v) { return s.file->scale != 1.0f ? v *
 
 void warn_short(const block& b) { gex_Warn(gex_warn_warn, "gex_bgfRead got block id 0x%x too short for its data.", b.id); }
 
-// Reads a SPECIAL block; false after the allocation warning.
+// Reads a SPECIAL block; false after the allocation warning. One that the
+// end of the file cuts short ends the read and is not handed on.
 bool read_special(const parse_state& s, const block& b, special_data& out) {
     out.reset();
+    if (b.cut_by_end_of_file()) {
+        s.file->error = 1;
+        return true;
+    }
     out.bytes.reset(new (std::nothrow) unsigned char[std::size_t{b.length} + 1]);
     if (!out.bytes) {
         gex_Warn(gex_warn_warn, "gex_bgfRead failed to allocate memory for special.");
@@ -108,10 +115,6 @@ public:
     }
     void on_bad_header(std::uint16_t word) override {
         gex_Warn(gex_warn_warn, "gex_bgfRead got unrecognised block header 0x%x.", word);
-    }
-    void on_overrun(const block& b, std::uint64_t) override {
-        gex_Warn(gex_warn_warn, "gex_bgfRead got block id 0x%x running past the end of its %s.", b.id,
-                 place_);
     }
 
 protected:
@@ -192,205 +195,29 @@ bool read_surface(parse_state& s, const block& b, qufSurface& surface, char* nam
 
 // ---- Geometry
 
-enum class geometry_kind { poly, pmesh, spheres, line, text };
-
-struct geometry_block {
-    geometry_kind kind;
-    std::int32_t geo_type;
-    const char* place;
-};
-
-constexpr geometry_block geometry_of(std::uint16_t block_id) {
-    switch (block_id) {
-    case quf::id::polygon: return {geometry_kind::poly, gex_geo_type_polygon, "poly geometry"};
-    case quf::id::tristrip: return {geometry_kind::poly, gex_geo_type_tristrip, "poly geometry"};
-    case quf::id::polystrip: return {geometry_kind::poly, gex_geo_type_polystrip, "poly geometry"};
-    case quf::id::pmesh: return {geometry_kind::pmesh, gex_geo_type_pmesh, "pmesh"};
-    case quf::id::spherelist: return {geometry_kind::spheres, gex_geo_type_spheres, "poly geometry"};
-    case quf::id::line: return {geometry_kind::line, gex_geo_type_polyline, "poly geometry"};
-    default: return {geometry_kind::text, gex_geo_type_string, "string"};
-    }
+void say_warning(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    gex_Warn(gex_warn_warn, "%s", text);
 }
 
-class geometry_visitor final : public bgf_visitor {
-public:
-    geometry_visitor(parse_state& s, const geometry_block& what, gex_GEOMETRY* geometry, std::int8_t vertex_flags)
-        : bgf_visitor(s, what.place), what_(what), geometry_(geometry), vertex_flags_(vertex_flags) {}
-
-    flow on_block(quf::source&, const block& b, context, action what) override {
-        if (what == action::ignore) return flow::next;
-        if (quf::is_vertex_block(b.id) || b.id == quf::id::spheres) {
-            read_vertices(b);
-            return flow::next;
-        }
-        quf::leaf body(s_.file, b);
-        switch (b.id) {
-        case quf::id::connection_list:
-            read_connections(b, 3, b.length);
-            break;
-        case quf::id::polygon_connectivity: {
-            const std::int8_t k = body.i8();
-            if (body.is_short() || k <= 0) {
-                // No polygon size: nothing to divide the indices by.
-                on_unrecognized(b, context::pmesh);
-                break;
-            }
-            read_connections(b, static_cast<std::uint32_t>(k), b.length - 1);
-            break;
-        }
-        case quf::id::strip_list:
-            read_strip(b, body);
-            break;
-        case quf::id::dice_u:
-        case quf::id::dice_v: {
-            const std::int16_t v = body.i16();
-            if (body.is_short()) {
-                warn_short(b);
-                break;
-            }
-            (b.id == quf::id::dice_u ? dice_u_ : dice_v_) = v;
-            break;
-        }
-        case quf::id::string:
-            read_string(b, body);
-            break;
-        case quf::id::text_scale:
-        case quf::id::orientation: {
-            float v[3];
-            body.reals(v, 3);
-            if (body.is_short()) {
-                warn_short(b);
-                break;
-            }
-            std::memcpy(b.id == quf::id::text_scale ? text_scale_ : orientation_, v, sizeof v);
-            break;
-        }
-        default:
-            break;
-        }
-        return flow::next;
-    }
-
-    void read(const block& b) {
-        walk(context_of(b), b);
-        if (what_.kind == geometry_kind::spheres) gex_SetGeometryDice(geometry_, dice_v_, dice_u_);
-        if (what_.kind == geometry_kind::text && text_) {
-            float vectors[9] = {position_[0], position_[1], position_[2], text_scale_[0], text_scale_[1],
-                                text_scale_[2], orientation_[0], orientation_[1], orientation_[2]};
-            for (int i = 0; i < 6; ++i) vectors[i] = scaled(s_, vectors[i]);
-            gex_SetGeometryVertexType(geometry_, gex_vertex_coord);
-            gex_SetGeometryNumVertices(geometry_, 3);
-            gex_UpdateGeometryVertices(geometry_, vectors, 0, 3);
-            gex_SetGeometryText(geometry_, text_.get());
-            text_.reset();
-        }
-    }
-
-private:
-    static context context_of(const block& b) { return quf::context_of(b.id).value_or(context::polygon); }
-
-    void read_vertices(const block& b) {
-        if (vertices_defined_) {
-            gex_Warn(gex_warn_warn, "gex_bgfRead vertices already defined, skipping vertices.");
-            return;
-        }
-        vertices_defined_ = true;
-        std::uint32_t floats = 4;
-        std::uint32_t scaled_floats = 4;
-        std::int32_t type = gex_vertex_coord | gex_vertex_radius;
-        if (b.id != quf::id::spheres) {
-            const std::uint8_t flags = quf::vertex_flags_of(b.id);
-            if (flags != static_cast<std::uint8_t>(vertex_flags_)) {
-                gex_Warn(gex_warn_warn, "gex_bgfRead got vertices of incorrect type 0x%x (0x%x), skipping them.",
-                         flags, static_cast<unsigned>(static_cast<std::uint8_t>(vertex_flags_)));
-                return;
-            }
-            floats = quf::reals_per_vertex(flags);
-            scaled_floats = 3;
-            type = quf::vertex_type_of(flags);
-        }
-        const std::uint32_t count = b.length / (floats * 4);
-        gex_SetGeometryVertexType(geometry_, type);
-        gex_SetGeometryNumVertices(geometry_, static_cast<std::int32_t>(count));
-        quf::bf_runs runs(s_.file);
-        if (!quf::read_vertex_runs(runs, geometry_, count, floats, scaled_floats, s_.file->scale))
-            gex_Warn(gex_warn_warn, "gex_bgfRead failed to read in all the vertices.");
-    }
-
-    void read_connections(const block&, std::uint32_t indices, std::uint32_t length) {
-        const std::uint32_t entries = length / (indices * 4);
-        quf::bf_runs runs(s_.file);
-        if (!quf::read_connection_runs(runs, geometry_, entries, indices))
-            gex_Warn(gex_warn_warn, "gex_bgfRead failed to read in all the connections.");
-    }
-
-    void read_strip(const block& b, quf::leaf& body) {
-        const std::int8_t kind = body.i8();
-        if (body.is_short()) {
-            warn_short(b);
-            return;
-        }
-        const std::uint32_t words = b.length - 1;
-        const std::int64_t n = words / 4;
-        std::int64_t primitives = 0;
-        if (kind == static_cast<std::int8_t>(quf::strip_kind::triangle)) {
-            primitives = n - 2;
-        } else if (kind == static_cast<std::int8_t>(quf::strip_kind::quadrilateral)) {
-            primitives = static_cast<std::int64_t>(words / 8) - 1;
-        } else {
-            gex_Warn(gex_warn_warn, "gex_bgfRead got unrecognised type of strip list (%d).", kind);
-            return;
-        }
-        if (primitives <= 0) {
-            gex_Warn(gex_warn_warn, "gex_bgfRead got an invalid number of indices for strip list.");
-            return;
-        }
-        quf::bf_runs runs(s_.file);
-        switch (quf::read_strip(runs, geometry_, static_cast<std::uint32_t>(n), static_cast<std::int32_t>(primitives),
-                                kind)) {
-        case quf::strip_status::ok: break;
-        case quf::strip_status::no_memory:
-            gex_Warn(gex_warn_warn, "gex_bgfRead failed to allocate memory for strip list.");
-            break;
-        case quf::strip_status::short_file:
-            gex_Warn(gex_warn_warn, "gex_bgfRead failed to read in all the connections.");
-            break;
-        }
-    }
-
-    void read_string(const block& b, quf::leaf& body) {
-        if (text_) {
-            gex_Warn(gex_warn_warn, "gex_bgfRead already defined string, skipping.");
-            return;
-        }
-        float position[3];
-        body.reals(position, 3);
-        if (body.is_short()) {
-            warn_short(b);
-            return;
-        }
-        std::memcpy(position_, position, sizeof position);
-        const std::uint32_t characters = b.length - 12;
-        std::unique_ptr<char[]> text(new (std::nothrow) char[std::size_t{characters} + 1]);
-        if (!text) {
-            gex_Warn(gex_warn_warn, "gex_bgfRead failed to allocate memory for string, skipping.");
-            return;
-        }
-        body.bytes(text.get(), characters);
-        text[characters] = '\0';
-        text_ = std::move(text);
-    }
-
-    geometry_block what_;
-    gex_GEOMETRY* geometry_;
-    std::int8_t vertex_flags_;
-    bool vertices_defined_ = false;
-    std::int16_t dice_u_ = 10;
-    std::int16_t dice_v_ = 20;
-    std::unique_ptr<char[]> text_;
-    float position_[3] = {0, 0, 0};
-    float text_scale_[3] = {1, 1, 1};
-    float orientation_[3] = {0, 0, 0};
+constexpr quf::geometry_messages geometry_messages = {
+    say_warning,
+    "gex_bgfRead got unrecognized block id 0x%x in %s.",
+    "gex_bgfRead got unrecognised block header 0x%x.",
+    "gex_bgfRead got block id 0x%x too short for its data.",
+    "gex_bgfRead vertices already defined, skipping vertices.",
+    "gex_bgfRead got vertices of incorrect type 0x%x (0x%x), skipping them.",
+    "gex_bgfRead failed to read in all the vertices.",
+    "gex_bgfRead failed to read in all the connections.",
+    "gex_bgfRead got unrecognised type of strip list (%d).",
+    "gex_bgfRead got an invalid number of indices for strip list.",
+    "gex_bgfRead failed to allocate memory for strip list.",
+    "gex_bgfRead already defined string, skipping.",
+    "gex_bgfRead failed to allocate memory for string, skipping.",
 };
 
 void read_geometry(parse_state& s, const block& b, gex_GEOGROUP* geogroup, const qufSurface& surface) {
@@ -399,10 +226,8 @@ void read_geometry(parse_state& s, const block& b, gex_GEOGROUP* geogroup, const
         gex_Warn(gex_warn_warn, "gex_bgfRead failed to create gex_GEOMETRY.");
         return;
     }
-    const geometry_block what = geometry_of(b.id);
-    gex_SetGeometryGeoType(geometry, what.geo_type);
-    geometry_visitor v(s, what, geometry, surface.vertex);
-    v.read(b);
+    gex_SetGeometryGeoType(geometry, quf::geo_type_of(b.id));
+    quf::read_geometry_block(s.file, *s.source, s.who, b, geometry, surface.vertex, geometry_messages);
     gex_FlushGeometry(geometry);
     gex_AddGeometryToGeogroup(geogroup, geometry);
 }

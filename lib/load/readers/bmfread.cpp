@@ -69,7 +69,14 @@ struct special_data {
     std::uint32_t length = 0;
 };
 
+// A SPECIAL that the end of the file cuts short ends the read and is not kept.
 bool read_special(bfFile* file, const block& b, special_data& out) {
+    out.length = 0;
+    if (b.cut_by_end_of_file()) {
+        out.bytes.reset();
+        file->error = 1;
+        return true;
+    }
     out.bytes.reset(new (std::nothrow) unsigned char[std::size_t{b.length} + 1]);
     out.length = 0;
     if (!out.bytes) {
@@ -127,9 +134,6 @@ public:
     }
     void on_bad_header(std::uint16_t word) override {
         gex_Warn(gex_warn_warn, "gex_bmfRead got unrecognised block header 0x%x.", word);
-    }
-    void on_overrun(const block& b, std::uint64_t) override {
-        gex_Warn(gex_warn_warn, "gex_bmfRead got block id 0x%x running past the end of its %s.", b.id, place_);
     }
 
 protected:
@@ -263,6 +267,10 @@ public:
             body.name(name_, name_size);
             break;
         case quf::id::map:
+            if (b.cut_by_end_of_file()) {
+                s_.file->error = 1;
+                break;
+            }
             map_.reset(new (std::nothrow) char[std::size_t{b.length} + 1]);
             if (!map_) {
                 gex_Warn(gex_warn_warn, "gex_bmfRead failed to allocate memory for texture map name.");

@@ -15,7 +15,7 @@
 #include "lib/load/older/gexcache.h"
 #include "lib/load/older/gexread.h"
 #include "lib/load/binary/quf_leaf.h"
-#include "lib/load/readers/quf_runs.h"
+#include "lib/load/readers/quf_geometry.h"
 #include "lib/load/binary/quf_walk.h"
 
 namespace {
@@ -50,27 +50,6 @@ void say(const char* format, ...) {
 
 void say_short(const block& b) { say("Warning : gex_q2fRead - block id 0x%x too short for its data.\n", b.id); }
 
-// The shared run loops see the record's buffer through this view.
-class q2f_runs final : public quf::run_source {
-public:
-    explicit q2f_runs(q2fFile* file) : file_(file) {}
-    void compact() override { q2fFillReadBuffer(file_); }
-    bool ensure(std::uint32_t count) override { return q2fEnsureBytes(file_, count) == 1; }
-    unsigned char* data() override { return reinterpret_cast<unsigned char*>(file_->pos); }
-    std::uint32_t buffered() const override { return file_->bytes > 0 ? static_cast<std::uint32_t>(file_->bytes) : 0; }
-    std::uint32_t capacity() const override { return file_->buffer_size; }
-    void consume(std::uint32_t count) override { q2fSkipBlock(file_, count); }
-    // Values are taken as stored when `little_endian` is set.
-    bool swapped() const override { return file_->little_endian == 0; }
-    bool failed() const override { return file_->error != 0; }
-    bool read_words(std::int32_t* dest, std::uint32_t count) override {
-        return q2fReadInt32Block(file_, dest, count) == 1;
-    }
-
-private:
-    q2fFile* file_;
-};
-
 struct parse_state {
     q2fFile* file;
     quf::q2f_source* source;
@@ -86,9 +65,6 @@ public:
         say("Warning : gex_q2fRead - unrecognized block id 0x%x in %s.\n", b.id, place_);
     }
     void on_bad_header(std::uint16_t word) override { say("Error : gex_q2fRead - unrecognised block header 0x%x.\n", word); }
-    void on_overrun(const block& b, std::uint64_t) override {
-        say("Error : gex_q2fRead - block id 0x%x runs past the end of its %s.\n", b.id, place_);
-    }
 
 protected:
     quf::walk_status walk(context where, const block& b) { return quf::walk_container(*s_.source, who, where, b, *this); }
@@ -144,6 +120,11 @@ public:
         case quf::id::name: body.name(name_, name_size); break;
         case quf::id::scope: scope_ = body.i8(); break;
         case quf::id::map:
+            // A name cut short by the end of the file ends the read.
+            if (b.cut_by_end_of_file()) {
+                s_.file->error = 1;
+                break;
+            }
             map_.reset(new (std::nothrow) char[std::size_t{b.length} + 1]);
             if (!map_) {
                 say("Error : gex_q2fRead - failed to allocate memory.\n");
@@ -337,149 +318,20 @@ bool read_surface(parse_state& s, const block& b, surface& out, char* name) {
     }
 }
 
-constexpr std::int32_t geo_type_of(std::uint16_t block_id) {
-    switch (block_id) {
-    case quf::id::polygon: return gex_geo_type_polygon;
-    case quf::id::tristrip: return gex_geo_type_tristrip;
-    case quf::id::polystrip: return gex_geo_type_polystrip;
-    case quf::id::pmesh: return gex_geo_type_pmesh;
-    case quf::id::spherelist: return gex_geo_type_spheres;
-    case quf::id::line: return gex_geo_type_polyline;
-    default: return gex_geo_type_string;
-    }
-}
-
-constexpr const char* place_of(std::uint16_t block_id) {
-    return block_id == quf::id::pmesh ? "pmesh" : block_id == quf::id::text ? "string" : "poly geometry";
-}
-
-class geometry_visitor final : public q2f_visitor {
-public:
-    geometry_visitor(parse_state& s, std::uint16_t block_id, gex_GEOMETRY* geometry, std::int8_t vertex_flags)
-        : q2f_visitor(s, place_of(block_id)), block_id_(block_id), geometry_(geometry), vertex_flags_(vertex_flags) {}
-
-    flow on_block(quf::source&, const block& b, context, action what) override {
-        if (what == action::ignore) return flow::next;
-        if (quf::is_vertex_block(b.id) || b.id == quf::id::spheres) {
-            read_vertices(b);
-            return flow::next;
-        }
-        quf::q2f_leaf body = leaf(b);
-        switch (b.id) {
-        case quf::id::connection_list:
-            read_connections(3, b.length);
-            break;
-        case quf::id::polygon_connectivity: {
-            const std::int8_t k = body.i8();
-            if (body.is_short() || k <= 0) {
-                // No polygon size: nothing to divide the indices by.
-                on_unrecognized(b, context::pmesh);
-                break;
-            }
-            read_connections(static_cast<std::uint32_t>(k), b.length - 1);
-            break;
-        }
-        case quf::id::dice_u:
-        case quf::id::dice_v: {
-            const std::int16_t v = body.i16();
-            if (body.is_short()) {
-                say_short(b);
-                break;
-            }
-            (b.id == quf::id::dice_u ? dice_u_ : dice_v_) = v;
-            break;
-        }
-        case quf::id::string:
-            read_string(b, body);
-            break;
-        case quf::id::text_scale:
-            read_reals(b, body, text_scale_, 3);
-            break;
-        case quf::id::orientation:
-            read_reals(b, body, orientation_, 3);
-            break;
-        default:
-            break;
-        }
-        return flow::next;
-    }
-
-    void read(const block& b) {
-        walk(quf::context_of(b.id).value_or(context::polygon), b);
-        if (block_id_ == quf::id::spherelist) gex_SetGeometryDice(geometry_, dice_v_, dice_u_);
-        if (block_id_ == quf::id::text && text_) {
-            float vectors[9] = {position_[0], position_[1], position_[2], text_scale_[0], text_scale_[1],
-                                text_scale_[2], orientation_[0], orientation_[1], orientation_[2]};
-            for (int i = 0; i < 6; ++i) vectors[i] = scaled(s_, vectors[i]);
-            gex_SetGeometryVertexType(geometry_, gex_vertex_coord);
-            gex_SetGeometryNumVertices(geometry_, 3);
-            gex_UpdateGeometryVertices(geometry_, vectors, 0, 3);
-            gex_SetGeometryText(geometry_, text_.get());
-        }
-    }
-
-private:
-    void read_vertices(const block& b) {
-        if (vertices_defined_) {
-            say("Warning : gex_q2fRead - vertices already defined, skipping vertices.\n");
-            return;
-        }
-        vertices_defined_ = true;
-        std::uint32_t floats = 4;
-        std::uint32_t scaled_floats = 4;
-        std::int32_t type = gex_vertex_coord | gex_vertex_radius;
-        if (b.id != quf::id::spheres) {
-            const std::uint8_t flags = quf::vertex_flags_of(b.id);
-            if (flags != static_cast<std::uint8_t>(vertex_flags_)) {
-                say("Warning : gex_q2fRead - vertices of incorrect type 0x%x (0x%x), skipping them.\n", flags,
-                    static_cast<unsigned>(static_cast<std::uint8_t>(vertex_flags_)));
-                return;
-            }
-            floats = quf::reals_per_vertex(flags);
-            scaled_floats = 3;
-            type = quf::vertex_type_of(flags);
-        }
-        const std::uint32_t count = b.length / (floats * 4);
-        gex_SetGeometryVertexType(geometry_, type);
-        gex_SetGeometryNumVertices(geometry_, static_cast<std::int32_t>(count));
-        q2f_runs runs(s_.file);
-        if (!quf::read_vertex_runs(runs, geometry_, count, floats, scaled_floats, s_.file->scale))
-            say("Warning : gex_q2fRead - failed to read in all the vertices.\n");
-    }
-
-    void read_connections(std::uint32_t indices, std::uint32_t length) {
-        q2f_runs runs(s_.file);
-        if (!quf::read_connection_runs(runs, geometry_, length / (indices * 4), indices))
-            say("Warning : gex_q2fRead - failed to read in all the connections.\n");
-    }
-
-    void read_string(const block& b, quf::q2f_leaf& body) {
-        if (text_) {
-            say("Warning : gex_q2fRead - string already defined, skipping.\n");
-            return;
-        }
-        if (!read_reals(b, body, position_, 3)) return;
-        const std::uint32_t characters = b.length - 12;
-        std::unique_ptr<char[]> text(new (std::nothrow) char[std::size_t{characters} + 1]);
-        if (!text) {
-            say("Error : gex_q2fRead - failed to allocate memory.\n");
-            return;
-        }
-        body.bytes(text.get(), characters);
-        text[characters] = '\0';
-        text_ = std::move(text);
-    }
-
-    std::uint16_t block_id_;
-    gex_GEOMETRY* geometry_;
-    std::int8_t vertex_flags_;
-    bool vertices_defined_ = false;
-    std::int16_t dice_u_ = 10;
-    std::int16_t dice_v_ = 20;
-    std::unique_ptr<char[]> text_;
-    float position_[3] = {0, 0, 0};
-    float text_scale_[3] = {1, 1, 1};
-    float orientation_[3] = {0, 0, 0};
+constexpr quf::geometry_messages geometry_messages = {
+    say,
+    "Warning : gex_q2fRead - unrecognized block id 0x%x in %s.\n",
+    "Error : gex_q2fRead - unrecognised block header 0x%x.\n",
+    "Warning : gex_q2fRead - block id 0x%x too short for its data.\n",
+    "Warning : gex_q2fRead - vertices already defined, skipping vertices.\n",
+    "Warning : gex_q2fRead - vertices of incorrect type 0x%x (0x%x), skipping them.\n",
+    "Warning : gex_q2fRead - failed to read in all the vertices.\n",
+    "Warning : gex_q2fRead - failed to read in all the connections.\n",
+    nullptr,  // no strip lists in combined files
+    nullptr,
+    nullptr,
+    "Warning : gex_q2fRead - string already defined, skipping.\n",
+    "Error : gex_q2fRead - failed to allocate memory.\n",
 };
 
 // ---- PATCH, LOD, OBJECT
@@ -516,9 +368,8 @@ public:
             say("gex_q2fRead failed to create gex_GEOMETRY.\n");
             return flow::next;
         }
-        gex_SetGeometryGeoType(geometry, geo_type_of(b.id));
-        geometry_visitor v(s_, b.id, geometry, surface_.vertex);
-        v.read(b);
+        gex_SetGeometryGeoType(geometry, quf::geo_type_of(b.id));
+        quf::read_geometry_block(s_.file, *s_.source, who, b, geometry, surface_.vertex, geometry_messages);
         gex_FlushGeometry(geometry);
         gex_AddGeometryToGeogroup(geogroup_, geometry);
         return flow::next;

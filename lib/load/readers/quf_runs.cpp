@@ -21,9 +21,21 @@ void bf_runs::consume(std::uint32_t count) { bfSkipBytes(file_, count); }
 
 bool bf_runs::read_words(std::int32_t* dest, std::uint32_t count) { return bfReadInt32Block(file_, dest, count) == 1; }
 
+void q2f_runs::compact() { q2fFillReadBuffer(file_); }
+
+bool q2f_runs::ensure(std::uint32_t count) { return q2fEnsureBytes(file_, count) == 1; }
+
+unsigned char* q2f_runs::data() { return reinterpret_cast<unsigned char*>(file_->pos); }
+
+std::uint32_t q2f_runs::buffered() const { return file_->bytes > 0 ? static_cast<std::uint32_t>(file_->bytes) : 0; }
+
+void q2f_runs::consume(std::uint32_t count) { q2fSkipBlock(file_, count); }
+
+bool q2f_runs::read_words(std::int32_t* dest, std::uint32_t count) { return q2fReadInt32Block(file_, dest, count) == 1; }
+
 namespace {
 
-constexpr bool word_aligned(const unsigned char* p) {
+bool word_aligned(const unsigned char* p) {
     return reinterpret_cast<std::uintptr_t>(p) % alignof(std::uint32_t) == 0;
 }
 

@@ -4,11 +4,12 @@
 // byte-swapped and scaled in place and handed to the library from there, so
 // no per-vertex allocation or copy happens beyond the buffer compaction.
 // The reader's buffer is seen through run_source, so the older reader of
-// soard to soark can use the same loops through a view of its own record.
+// soard to soark uses the same loops through a view of its own record.
 #include <cstdint>
 
 #include "lib/core/nodes.h"
 #include "lib/load/binary/bfread.h"
+#include "lib/load/older/gexread.h"
 
 namespace quf {
 
@@ -47,6 +48,25 @@ public:
 
 private:
     bfFile* file_;
+};
+
+// The read buffer of the older reader record of soard to soark.
+class q2f_runs final : public run_source {
+public:
+    explicit q2f_runs(q2fFile* file) : file_(file) {}
+    void compact() override;
+    bool ensure(std::uint32_t count) override;
+    unsigned char* data() override;
+    std::uint32_t buffered() const override;
+    std::uint32_t capacity() const override { return file_->buffer_size; }
+    void consume(std::uint32_t count) override;
+    // Values are taken as stored when `little_endian` is set.
+    bool swapped() const override { return file_->little_endian == 0; }
+    bool failed() const override { return file_->error != 0; }
+    bool read_words(std::int32_t* dest, std::uint32_t count) override;
+
+private:
+    q2fFile* file_;
 };
 
 // Sends `count` records of `floats` reals each (a vertex block's vertices,

@@ -92,6 +92,9 @@ struct texel_window {
     virtual ~texel_window() = default;
     // Makes `count` bytes contiguous at the read position; NULL when the file ends first.
     virtual std::uint8_t* ensure(std::uint32_t count) = 0;
+    // The bytes buffered at the read position, after an ensure that came up short.
+    virtual std::uint32_t buffered() const = 0;
+    virtual std::uint8_t* at() = 0;
     virtual void consume(std::uint32_t count) = 0;
 };
 
@@ -101,6 +104,8 @@ struct bf_window final : texel_window {
     std::uint8_t* ensure(std::uint32_t count) override {
         return bfEnsureBytes(f, count) ? reinterpret_cast<std::uint8_t*>(f->pos) : nullptr;
     }
+    std::uint32_t buffered() const override { return f->bytes > 0 ? static_cast<std::uint32_t>(f->bytes) : 0; }
+    std::uint8_t* at() override { return reinterpret_cast<std::uint8_t*>(f->pos); }
     void consume(std::uint32_t count) override { bfSkipBytes(f, count); }
 };
 
@@ -110,6 +115,8 @@ struct q2f_window final : texel_window {
     std::uint8_t* ensure(std::uint32_t count) override {
         return q2fEnsureBytes(f, count) ? reinterpret_cast<std::uint8_t*>(f->pos) : nullptr;
     }
+    std::uint32_t buffered() const override { return f->bytes > 0 ? static_cast<std::uint32_t>(f->bytes) : 0; }
+    std::uint8_t* at() override { return reinterpret_cast<std::uint8_t*>(f->pos); }
     void consume(std::uint32_t count) override { q2fSkipBlock(f, count); }
 };
 
@@ -169,9 +176,6 @@ public:
         }
     }
     void on_bad_header(std::uint16_t) override { broken(); }
-    void on_overrun(const quf::block& b, std::uint64_t) override {
-        say(m_, m_.broken, path_, static_cast<unsigned long long>(b.start));
-    }
 
 private:
     static std::int32_t little_endian_int32(const unsigned char* b) {
@@ -212,9 +216,14 @@ private:
         const std::uint32_t per_run = tqm_buffer_size / size;
         int first = 0;
         while (left > 0) {
-            const std::uint32_t run = std::min(left, per_run);
+            std::uint32_t run = std::min(left, per_run);
             std::uint8_t* at = window_.ensure(run * size);
-            if (!at) break;
+            if (!at) {
+                // The file ended: the whole texels that did arrive are still sent.
+                run = std::min(run, window_.buffered() / size);
+                at = window_.at();
+            }
+            if (run == 0) break;
             // Stored most significant byte first; the library takes host order.
             for (std::uint32_t i = 0; i < run; ++i) std::reverse(at + i * size, at + (i + 1) * size);
             gex_UpdateTexmapTexels2D(texmap_, at, first, static_cast<int>(run));

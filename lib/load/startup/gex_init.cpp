@@ -29,6 +29,7 @@ void register_readers(const gex_library_readers& readers) {
 }
 
 int init_library(int count, char** words, const gex_library_readers& readers) {
+    gex_trace("gex_Init\n");
     if (gex_inited) return 0;
     gex_inited = 1;
     if (gex::is_bc(gex::current_build())) {

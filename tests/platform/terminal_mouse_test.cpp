@@ -1,0 +1,95 @@
+// The terminal console on a pseudo-terminal: raw mode and its undoing, and
+// the mouse from the terminal's reports.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/terminal_console.h"
+
+namespace {
+
+class PseudoTerminal {
+public:
+    PseudoTerminal() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+        slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    }
+    ~PseudoTerminal() {
+        if (slave_ >= 0) ::close(slave_);
+        if (master_ >= 0) ::close(master_);
+    }
+    bool ok() const { return slave_ >= 0; }
+    int terminal() const { return slave_; }
+    void type(const std::string& bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    // What the program wrote to the terminal so far.
+    std::string screen() {
+        std::string out;
+        char buffer[256];
+        pollfd p{master_, POLLIN, 0};
+        while (::poll(&p, 1, 50) > 0) {
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            out.append(buffer, static_cast<std::size_t>(n));
+        }
+        return out;
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+};
+
+TEST(TerminalConsole, RawWhileItLivesAndRestoredAfter) {
+    PseudoTerminal pty;
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals here";
+    termios before{};
+    ASSERT_EQ(::tcgetattr(pty.terminal(), &before), 0);
+    {
+        platform::TerminalConsole console(pty.terminal());
+        ASSERT_TRUE(console.raw());
+        termios raw{};
+        ::tcgetattr(pty.terminal(), &raw);
+        EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | IEXTEN), 0u);
+        EXPECT_NE(raw.c_lflag & ISIG, 0u);
+        platform::TerminalKeyboard keyboard(console);
+        pty.type("\033[Bq");
+        ASSERT_TRUE(keyboard.key_ready());
+        EXPECT_EQ(keyboard.read_key(), 0);
+        EXPECT_EQ(keyboard.read_key(), 80);
+        EXPECT_EQ(keyboard.read_key(), 'q');
+    }
+    termios after{};
+    ::tcgetattr(pty.terminal(), &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+TEST(TerminalMouse, ReportsCellsAsMouseUnitsAndIsSwitchedOffAfter) {
+    PseudoTerminal pty;
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals here";
+    {
+        platform::TerminalConsole console(pty.terminal());
+        platform::TerminalMouse mouse(console);
+        EXPECT_EQ(pty.screen(), "");  // no reports until the reset asks for them
+        std::uint16_t buttons = 0;
+        EXPECT_TRUE(mouse.reset(buttons));
+        EXPECT_EQ(pty.screen(), "\033[?1003h\033[?1006h");
+        EXPECT_EQ(mouse.state().x, 0);
+        pty.type("\033[<0;11;6M");
+        const platform::MouseReport r = mouse.state();
+        EXPECT_EQ(r.x, 80);
+        EXPECT_EQ(r.y, 40);
+        EXPECT_EQ(r.buttons, 1);
+        pty.type("\033[<0;11;6m");
+        EXPECT_EQ(mouse.state().buttons, 0);
+    }
+    EXPECT_EQ(pty.screen(), "\033[?1006l\033[?1003l");
+}
+
+}  // namespace
