@@ -27,7 +27,7 @@ inline void copy_examples(const std::string& to) {
     std::filesystem::copy(GEX_EXAMPLES, to, std::filesystem::copy_options::recursive);
     for (const auto& entry : std::filesystem::directory_iterator(to)) {
         const std::string name = entry.path().filename().string();
-        if (name.starts_with("dump") || name.starts_with("lastrun.") || name == "out.txt")
+        if (name.starts_with("dump") || name.starts_with("lastrun.") || name == "out.txt" || name == "soar.log")
             std::filesystem::remove(entry.path());
     }
 }
