@@ -698,10 +698,10 @@ constexpr float ladder[12] = {-0.35f, -0.3f, -0.25f, -0.2f, -0.15f, -0.1f, 0.1f,
 }  // namespace
 
 void test_twoD(gex_VIEW* view) {
-    gex2d_DISPLAY* a = gex2d_NewDisplayList();
-    gex2d_DISPLAY* b = gex2d_NewDisplayList();
-    gex2d_DISPLAY* c = gex2d_NewDisplayList();
-    gex2d_DISPLAY* d = gex2d_NewDisplayList();
+    gex2d_DISPLAY* a = effects.overlay[0] = gex2d_NewDisplayList();
+    gex2d_DISPLAY* b = effects.overlay[1] = gex2d_NewDisplayList();
+    gex2d_DISPLAY* c = effects.overlay[2] = gex2d_NewDisplayList();
+    gex2d_DISPLAY* d = effects.overlay[3] = gex2d_NewDisplayList();
     effects.rotate_me = gex2d_NewDisplayList();
 
     gex2d_OpenDisplayList(a, 1);

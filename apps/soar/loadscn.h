@@ -45,6 +45,7 @@ struct SceneEffects {
     gex_DCS* sect_marker_d = nullptr;
     gex_INSTANCE* sect_marker_i = nullptr;
     gex2d_DISPLAY* rotate_me = nullptr;
+    gex2d_DISPLAY* overlay[4] = {};  // the lists of the 2D test, kept for the program's life
     // Frames executed (the loader's own count, apart from the viewer's).
     std::int32_t frames = 0;
     // The DCSs moved in a frame, sent in one batch; ends with null.

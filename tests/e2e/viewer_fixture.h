@@ -5,6 +5,7 @@
 // its start afterwards.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -53,6 +54,14 @@ inline std::string gexarg_for(gex::Build b) {
 inline std::string read_file(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A death-test child ends with the viewer's nodes alive, made after the
+// test's statement began: they are kept reachable at the exit, before the
+// node registry goes, so they are not reported as leaks.
+inline void keep_nodes_at_exit() {
+    (void)gex::registered_node_count();  // the registry outlives the handler
+    std::atexit([] { test_support::keep_nodes_for_exit(); });
 }
 
 // Scripted keys released one a frame, as keys piped into the program are:

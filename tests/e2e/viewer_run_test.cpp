@@ -109,6 +109,7 @@ TEST_P(ViewerOnBoard, EscapeEndsTheRunWithStatusZeroAfterTheDumpAndThePath) {
     EXPECT_EXIT(
         {
             test_support::stdout_to_stderr();
+            viewer_e2e::keep_nodes_at_exit();
             run.run();
         },
         ::testing::ExitedWithCode(0), "dump friggy output");
@@ -131,6 +132,7 @@ TEST_P(ViewerOnBoard, TheFrameLimitEndsThePlaybackWithStatusZero) {
     EXPECT_EXIT(
         {
             test_support::stdout_to_stderr();
+            viewer_e2e::keep_nodes_at_exit();
             run.run();
         },
         ::testing::ExitedWithCode(0), "read 2 events from fraggy file");

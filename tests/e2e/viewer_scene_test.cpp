@@ -60,7 +60,12 @@ TEST(ViewerStartup, EachFailureEndsWithItsMessageAndStatus666) {
         else
             run.env.unset("gexarg");
         for (const auto& [name, text] : c.files) run.write(name, text);
-        EXPECT_DIES_PRINTING(run.run(), c.message);
+        EXPECT_DIES_PRINTING(
+            {
+                viewer_e2e::keep_nodes_at_exit();
+                run.run();
+            },
+            c.message);
     }
 }
 

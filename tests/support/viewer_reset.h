@@ -9,6 +9,7 @@
 #include "apps/soar/loadscn.h"
 #include "apps/soar/viewer_state.h"
 #include "board/default_board.h"
+#include "lib/core/display_2d.h"
 #include "lib/core/node_registry.h"
 #include "lib/load/cache/mcache.h"
 #include "lib/load/cache/ocache.h"
@@ -33,6 +34,10 @@ inline void copy_examples(const std::string& to) {
 }
 
 inline void reset_viewer_and_library() {
+    // The 2D lists of the overlay test are no nodes; they go while the link is up.
+    soar::SceneEffects& fx = soar::scene_effects();
+    for (gex2d_DISPLAY* list : fx.overlay) gex2d_DeleteDisplayList(list);
+    gex2d_DeleteDisplayList(fx.rotate_me);
     std::vector<gex_node*> left = gex::registered_nodes();
     for (auto it = left.rbegin(); it != left.rend(); ++it) free_node(*it);
     QTV_device.reset();
