@@ -9,6 +9,7 @@
 
 #include "apps/soar/camera.h"
 #include "apps/soar/dos_text.h"
+#include "apps/soar/frame_effects.h"
 #include "apps/soar/scene_keywords.h"
 #include "apps/soar/scene_library.h"
 #include "apps/soar/scene_scanner.h"
@@ -27,8 +28,6 @@
 namespace soar {
 
 namespace {
-
-SceneEffects effects;
 
 constexpr std::int32_t all_ones = -1;
 
@@ -87,7 +86,7 @@ void for_views(F&& change) {
 // The LODs, geogroups and geometries of the current object.
 template <typename F>
 void for_geogroups(F&& visit) {
-    gex_OBJECT* object = effects.current_object;
+    gex_OBJECT* object = scene_effects().current_object;
     if (!object) return;
     for (int l = 0; gex_LOD* lod = gex_GetObjectLod(object, l); ++l)
         for (int g = 0; gex_GEOGROUP* gg = gex_GetLodGeogroup(lod, g); ++g) visit(gg);
@@ -101,8 +100,8 @@ void for_geometries(F&& visit) {
 }
 
 gex_GEOGROUP* first_geogroup() {
-    if (!effects.current_object) return nullptr;
-    gex_LOD* lod = gex_GetObjectLod(effects.current_object, 0);
+    if (!scene_effects().current_object) return nullptr;
+    gex_LOD* lod = gex_GetObjectLod(scene_effects().current_object, 0);
     return lod ? gex_GetLodGeogroup(lod, 0) : nullptr;
 }
 
@@ -110,9 +109,10 @@ gex_GEOGROUP* first_geogroup() {
 bool read_big_map(const std::string& file) {
     std::unique_ptr<std::FILE, FileCloser> in(platform::dos_fopen(file.c_str(), "rb"));
     if (!in) return false;
-    if (effects.big_map.empty()) effects.big_map.assign(big_map_bytes, 0);
-    const std::size_t got = std::fread(effects.big_map.data(), 1, big_map_bytes, in.get());
-    std::fill(effects.big_map.begin() + static_cast<std::ptrdiff_t>(got), effects.big_map.end(), 0);
+    std::vector<std::uint8_t>& map = scene_effects().big_map;
+    if (map.empty()) map.assign(big_map_bytes, 0);
+    const std::size_t got = std::fread(map.data(), 1, big_map_bytes, in.get());
+    std::fill(map.begin() + static_cast<std::ptrdiff_t>(got), map.end(), 0);
     return true;
 }
 
@@ -174,7 +174,7 @@ SceneReader::Placed SceneReader::new_placement(const std::string& name, const st
     if (!p.dcs || !p.instance) fail(failure);
     std::fflush(stdout);
     p.object = load_object(name.c_str());
-    effects.current_object = p.object;
+    scene_effects().current_object = p.object;
     return p;
 }
 
@@ -223,7 +223,7 @@ cheesy_scene* SceneReader::new_thing(gex_DCS* dcs, const std::string& spline_fil
     thing->dt = dt;
     thing->next = head_;
     head_ = thing.get();
-    effects.things.push_back(std::move(thing));
+    scene_effects().things.push_back(std::move(thing));
     return head_;
 }
 
@@ -311,34 +311,30 @@ void SceneReader::page(ArgumentReader& a, bool once) {
     gex_TEXTURE* texture = lookup_texture(texture_name.c_str());
     gex_TEXMAP* texmap = texture ? gex_GetTextureTexmap(texture) : nullptr;
     if (!once) {
-        effects.small_page = texture;
-        effects.small_page_map = texmap;
+        scene_effects().small_page = texture;
+        scene_effects().small_page_map = texmap;
         if (!texture || !texmap) return;
         if (!read_big_map(file)) return;
-        if (effects.small_map.empty()) effects.small_map.assign(small_map_bytes, 0);
+        if (scene_effects().small_map.empty()) scene_effects().small_map.assign(small_map_bytes, 0);
         std::printf("Have read big map into memory\n");
         return;
     }
     // One shot: nothing is sent without the texture's map and the file.
     if (!texture || !texmap) return;
     if (!read_big_map(file)) return;
-    effects.small_page = texture;
-    effects.small_page_map = texmap;
+    scene_effects().small_page = texture;
+    scene_effects().small_page_map = texmap;
     std::printf("Have read big map into memory\n");
-    std::vector<std::uint32_t> texels(big_map_bytes / 4);
-    for (std::size_t i = 0; i < texels.size(); ++i) {
-        const std::uint8_t* b = effects.big_map.data() + i * 4;
-        texels[i] = b[0] | (b[1] << 8) | (b[2] << 16) | (std::uint32_t(b[3]) << 24);
-    }
+    const std::vector<std::uint32_t> texels = texel_words(scene_effects().big_map);
     gex_SFXTexels2D(texmap, texels.data());
     std::printf("Have gone sfx_texels_2d\n");
-    effects.big_map.clear();
-    effects.big_map.shrink_to_fit();
+    scene_effects().big_map.clear();
+    scene_effects().big_map.shrink_to_fit();
     std::printf("Have gone free(big_map)\n");
 }
 
 void SceneReader::sectvect(ArgumentReader& a) {
-    SceneEffects& s = effects;
+    SceneEffects& s = scene_effects();
     s.sect_vec_x0 = a.f(), s.sect_vec_y0 = a.f(), s.sect_vec_z0 = a.f();
     s.sect_vec_x1 = a.f(), s.sect_vec_y1 = a.f(), s.sect_vec_z1 = a.f();
     s.sect_scale = a.f();
@@ -582,9 +578,6 @@ void SceneReader::keyword(Keyword k, ArgumentReader& a) {
 
 }  // namespace
 
-SceneEffects& scene_effects() { return effects; }
-void reset_scene_effects() { effects = SceneEffects{}; }
-
 cheesy_scene* load_cheesy_scene(const char* file) {
     std::unique_ptr<std::FILE, FileCloser> in(platform::dos_fopen(file, "r"));
     if (!in) fail("couldnt open scene file\n");
@@ -600,175 +593,6 @@ cheesy_scene* load_cheesy_scene(const char* file) {
     std::fprintf(stderr, "hey, read the scene\n");
     std::fflush(stderr);
     return list;
-}
-
-void execute(cheesy_scene* list) {
-    SceneEffects& s = effects;
-    s.moving_stuff.clear();
-    for (cheesy_scene* thing = list; thing; thing = thing->next) {
-        cntl_point* k = thing->p;
-        if (!k) continue;
-        const float t = thing->t;
-        const float x = eval(k->x_pos_cubic, t), y = eval(k->y_pos_cubic, t), z = eval(k->z_pos_cubic, t);
-        const float ax = eval(k->x_rot_cubic, t), ay = eval(k->y_rot_cubic, t), az = eval(k->z_rot_cubic, t);
-        thing->p = walk_spline(k, &thing->t, thing->dt);
-        gex_IdMatrixDCS(thing->dcs);
-        gex_RotateDCS(thing->dcs, az, 2);
-        gex_RotateDCS(thing->dcs, ax, 0);
-        gex_RotateDCS(thing->dcs, ay, 1);
-        gex_ScaleDCS(thing->dcs, thing->scale, thing->scale, thing->scale);
-        gex_TranslateDCS(thing->dcs, x, y, z);
-        s.moving_stuff.push_back(thing->dcs);
-    }
-    s.moving_stuff.push_back(nullptr);
-    gex_FlushDCSArticulations(s.moving_stuff.data());
-
-    if (gex::current_build() == gex::Build::soar) {
-        page_texture();
-        if (s.rotate_me) twoD_rotate(s.rotate_me);
-        if (s.sect_vector) {
-            ViewerState& v = viewer();
-            float hx = 0, hy = 0, hz = 0;
-            std::int32_t dcs = 0, gg = 0, geom = 0;
-            const std::int32_t inst = gex_SectVector(s.sect_vec_x0, s.sect_vec_y0, s.sect_vec_z0, s.sect_vec_x1,
-                                                     s.sect_vec_y1, s.sect_vec_z1, all_ones, &hx, &hy, &hz, &dcs, &gg,
-                                                     &geom);
-            // The board names what it hit by host id.
-            v.sect_inst = static_cast<gex_INSTANCE*>(gex::node_from_id(std::uint32_t(inst), gex_type_instance));
-            v.sect_dcs = static_cast<gex_DCS*>(gex::node_from_id(std::uint32_t(dcs), gex_type_dcs));
-            v.sect_gg = static_cast<gex_GEOGROUP*>(gex::node_from_id(std::uint32_t(gg), gex_type_geogroup));
-            v.sect_geom = static_cast<gex_GEOMETRY*>(gex::node_from_id(std::uint32_t(geom), gex_type_geometry));
-            gex_IdMatrixDCS(s.sect_marker_d);
-            if (v.sect_inst) {
-                gex_ScaleDCS(s.sect_marker_d, s.sect_scale, s.sect_scale, s.sect_scale);
-                gex_TranslateDCS(s.sect_marker_d, hx, hy, hz);
-            } else {
-                gex_TranslateDCS(s.sect_marker_d, 0, 0, 20000000.0f);
-            }
-            gex_FlushDCS(s.sect_marker_d);
-        }
-    }
-    ++s.frames;
-}
-
-void page_texture() {
-    SceneEffects& s = effects;
-    if (s.big_map.empty() || s.small_map.empty() || !s.small_page_map) return;
-    const int i = s.big_map_index;
-    const std::uint8_t* source = s.big_map.data() + (i % 8) * 128 + (i / 8) * 65536;
-    std::uint8_t* row = s.small_map.data();
-    for (int r = 0; r < 64; ++r, source += 1024, row += 256) std::memcpy(row, source, 128);
-    std::vector<std::uint32_t> texels(small_map_bytes / 4);
-    for (std::size_t n = 0; n < texels.size(); ++n) {
-        const std::uint8_t* b = s.small_map.data() + n * 4;
-        texels[n] = b[0] | (b[1] << 8) | (b[2] << 16) | (std::uint32_t(b[3]) << 24);
-    }
-    gex_TexmapTexels2D(s.small_page_map, texels.data(), 64, 64, 4);
-    s.big_map_index = (s.big_map_index + 1) % page_tiles;
-}
-
-void twoD_rotate(gex2d_DISPLAY* list) {
-    int k = effects.frames % 512;
-    if (k > 255) k = 511 - k;
-    const float s = static_cast<float>(k) / 255.1f;
-    const float e = 3 * s * s - 2 * s * s * s;
-    const float angle = 2 * std::numbers::pi_v<float> * e;
-    const float c = std::cos(angle), sn = std::sin(angle);
-    const gex2d_MATRIX matrix = {c, sn, -sn, c, 0, 0};
-    gex2d_OpenDisplayList(list, 1);
-    gex2d_AddConcatMatrix(list, matrix, 0);
-    gex2d_CloseDisplayList(list);
-    gex2d_FlushDisplayList(list);
-}
-
-namespace {
-
-void polyline_square(gex2d_DISPLAY* list, float h) {
-    gex2d_AddOpenPolyline(list);
-    gex2d_AddPoint(list, -h, -h);
-    gex2d_AddPoint(list, h, -h);
-    gex2d_AddPoint(list, h, h);
-    gex2d_AddPoint(list, -h, h);
-    gex2d_AddPoint(list, -h, -h);
-    gex2d_AddClosePolyline(list);
-}
-
-constexpr float ladder[12] = {-0.35f, -0.3f, -0.25f, -0.2f, -0.15f, -0.1f, 0.1f, 0.15f, 0.2f, 0.25f, 0.3f, 0.35f};
-
-}  // namespace
-
-void test_twoD(gex_VIEW* view) {
-    gex2d_DISPLAY* a = effects.overlay[0] = gex2d_NewDisplayList();
-    gex2d_DISPLAY* b = effects.overlay[1] = gex2d_NewDisplayList();
-    gex2d_DISPLAY* c = effects.overlay[2] = gex2d_NewDisplayList();
-    gex2d_DISPLAY* d = effects.overlay[3] = gex2d_NewDisplayList();
-    effects.rotate_me = gex2d_NewDisplayList();
-
-    gex2d_OpenDisplayList(a, 1);
-    gex2d_MATRIX identity;
-    gex2d_IdMatrix(identity);
-    gex2d_AddSetmatrix(a, identity);
-    gex2d_AddFullScreenClipRegion(a);
-    gex2d_AddCallDisplayList(a, b);
-    gex2d_AddCallDisplayList(a, c);
-    gex2d_AddClearClipRegion(a);
-    gex2d_AddOpenClipPolygon(a);
-    gex2d_AddPoint(a, -0.3f, -0.3f);
-    gex2d_AddPoint(a, 0.3f, -0.3f);
-    gex2d_AddPoint(a, 0.3f, 0.3f);
-    gex2d_AddPoint(a, -0.3f, 0.3f);
-    gex2d_AddCloseClipPolygon(a, 1);
-    gex2d_AddSetColor(a, 0.2f, 0.4f, 0.9f);
-    gex2d_AddCircle(a, 0, 0, 0.3f);
-    gex2d_AddCallDisplayList(a, d);
-    gex2d_CloseDisplayList(a);
-
-    gex2d_OpenDisplayList(b, 1);
-    gex2d_AddPushState(b);
-    gex2d_AddSetColor(b, 0, 1, 0);
-    gex2d_AddCircle(b, 0, 0, 0.2f);
-    gex2d_AddPopState(b);
-    gex2d_CloseDisplayList(b);
-
-    gex2d_OpenDisplayList(c, 1);
-    gex2d_AddPushState(c);
-    gex2d_AddSetColor(c, 1, 0, 0);
-    gex2d_AddCircle(c, 0, 0, 0.1f);
-    polyline_square(c, 0.3f);
-    gex2d_AddPopState(c);
-    gex2d_CloseDisplayList(c);
-
-    gex2d_OpenDisplayList(d, 1);
-    gex2d_AddPushState(d);
-    gex2d_AddSetColor(d, 0, 0, 1);
-    polyline_square(d, 0.2f);
-    gex2d_AddCallDisplayList(d, effects.rotate_me);
-    gex2d_AddSetColor(d, 0.9f, 0, 0.9f);
-    gex2d_AddOpenLines(d);
-    for (float y : ladder) {
-        gex2d_AddPoint(d, -0.1f, y);
-        gex2d_AddPoint(d, 0.1f, y);
-    }
-    gex2d_AddCloseLines(d);
-    gex2d_AddSetColor(d, 0.9f, 0.9f, 0.9f);
-    gex2d_AddOpenLines(d);
-    for (float x : ladder) {
-        gex2d_AddPoint(d, x, -0.1f);
-        gex2d_AddPoint(d, x, 0.1f);
-    }
-    gex2d_AddCloseLines(d);
-    gex2d_AddSetColor(d, 0, 0.5f, 0.5f);
-    gex2d_AddCircle(d, -0.2f, -0.2f, 0.06f);
-    gex2d_AddCircle(d, 0.2f, -0.2f, 0.06f);
-    gex2d_AddCircle(d, -0.2f, 0.2f, 0.06f);
-    gex2d_AddCircle(d, 0.2f, 0.2f, 0.06f);
-    gex2d_AddPopState(d);
-    gex2d_CloseDisplayList(d);
-
-    twoD_rotate(effects.rotate_me);
-    for (gex2d_DISPLAY* list : {a, b, c, d}) gex2d_FlushDisplayList(list);
-    gex2d_SetViewDisplayList(view, a);
-    gex_FLushView(view);
 }
 
 }  // namespace soar

@@ -6,6 +6,7 @@
 
 #include "apps/soar/camera.h"
 #include "apps/soar/gex_args.h"
+#include "apps/soar/frame_effects.h"
 #include "apps/soar/loadscn.h"
 #include "apps/soar/scene_scanner.h"
 #include "apps/soar/startgex.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/soar/loadscn.h"
+#include "apps/soar/frame_effects.h"
 #include "apps/soar/viewer_state.h"
 #include "board/default_board.h"
 #include "lib/core/display_2d.h"
