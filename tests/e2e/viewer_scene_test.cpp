@@ -2,6 +2,7 @@
 // cases, on the emulated board.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <optional>
 
 #include "lib/core/properties.h"
@@ -239,6 +240,38 @@ TEST_F(SceneFile, PagingCopiesEachTileIntoTheLeftHalfOfThePageAndZeroFillsTheRes
     EXPECT_EQ(texels->texels[32], 0u);
     EXPECT_EQ(texels->texels[64], 0u);  // row 1 comes from byte 1024 on
     EXPECT_EQ(fx.big_map_index, 1);
+}
+
+TEST_F(SceneFile, TheOverlayTurnsOnASmoothTriangleOf512Frames) {
+    load("TWOD\n");
+    const gex2d_DISPLAY* turning = soar::scene_effects().rotate_me;
+    ASSERT_NE(turning, nullptr);
+    EXPECT_EQ(gex2d_GetViewDisplayList(soar::viewer().eye), soar::scene_effects().overlay[0]);
+    auto rotation = [&] {
+        const board::List2D* list = board().list_2d(turning->remote);
+        EXPECT_NE(list, nullptr);
+        const auto& d = list->chunks.at(0).data;
+        EXPECT_EQ(d[0], 17);  // concatenate matrix
+        return std::pair{std::bit_cast<float>(d[1]), std::bit_cast<float>(d[2])};
+    };
+    // Frame k of the triangle 0..255..0: k / 255.1 through the smoothstep,
+    // one turn. The list drawn after frame n is turned for n - 1.
+    struct Step {
+        int frames;  // more frames
+        float c, s;
+    };
+    const Step steps[] = {
+        {65, 0.5505f, 0.8349f},        // k = 64 on the way out
+        {64, -0.99986f, -0.0166f},     // k = 128: about half a turn
+        {319, 0.5505f, 0.8349f},       // frame 447: k = 64 on the way back
+        {129, 0.5505f, 0.8349f},       // frame 576: the next round
+    };
+    for (const Step& step : steps) {
+        run().frames(step.frames);
+        const auto [c, sn] = rotation();
+        EXPECT_NEAR(c, step.c, 2e-3);
+        EXPECT_NEAR(sn, step.s, 2e-3);
+    }
 }
 
 TEST_F(SceneFile, ReadbackHoldsEveryFloatOfTheVertexLayout) {
