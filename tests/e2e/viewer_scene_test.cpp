@@ -171,6 +171,22 @@ TEST_F(SceneFile, MovingThingsRunInReverseFileOrderAndAllMove) {
     for (soar::cheesy_scene* t : things) EXPECT_EQ(board().articulations(t->dcs->remote), t->p ? 2 : 0);
 }
 
+TEST_F(SceneFile, AMovingThingIsScaledAndPutWhereItsSplineIs) {
+    run_ = std::make_unique<ViewerRun>(gex::Build::soar);
+    run().write("one.spl", "1\n1 2 3  0 0 0\n");
+    run().write("test.scn", "DYNAMIC cube 2 one.spl 0 0.1\nFAIRY one.spl 1 1 1 1 2 0 0.1\n");
+    run().args = {"soar", "test.scn"};
+    run().start();
+    run().frames(1);
+    for (soar::cheesy_scene* t = run().list; t; t = t->next) {
+        const float s = t->scale;
+        const gex_MATRIX want = {{s, 0, 0, 0}, {0, s, 0, 0}, {0, 0, s, 0}, {1, 2, 3, 1}};
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(t->dcs->matrix[i / 4][i % 4], want[i / 4][i % 4]) << i;
+        EXPECT_EQ(board().articulations(t->dcs->remote), 1);
+    }
+    EXPECT_EQ(run().list->scale, 1.0f);  // FAIRY, the newest, at full size
+}
+
 TEST_F(SceneFile, PartsActOnTheObjectOfTheLastPlacingLine) {
     std::string out = load("DAMAGE scene:glass\nPUNCH\nWIREFRAME\nGEOMETRIZE 2\n");
     EXPECT_NE(out.find("Damage with material scene:glass\nPunch\nWireframe\nGeometrize 0x2\n"), std::string::npos);
