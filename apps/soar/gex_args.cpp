@@ -7,16 +7,11 @@
 #include "apps/soar/video_formats.h"
 #include "apps/soar/viewer_state.h"
 #include "platform/dos_path.h"
-#include "platform/exit.h"
+#include "apps/soar/fatal.h"
 
 namespace soar {
 
 namespace {
-
-[[noreturn]] void fail(const char* format, const char* value) {
-    std::printf(format, value);
-    platform::program_exit(666);
-}
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -26,9 +21,9 @@ struct FileCloser {
 
 std::string indirect_gex_args(const char* file) {
     std::unique_ptr<std::FILE, FileCloser> in(platform::dos_fopen(file, "r"));
-    if (!in) fail("Failed to open gex_arg indirect file %s\n", file);
+    if (!in) fatal(std::string("Failed to open gex_arg indirect file ") + file + "\n");
     std::optional<std::string> line = read_dos_line(in.get(), indirect_line_limit);
-    if (!line) fail("Failed to read gex_arg string from indirect file %s\n", file);
+    if (!line) fatal(std::string("Failed to read gex_arg string from indirect file ") + file + "\n");
     return *line;
 }
 

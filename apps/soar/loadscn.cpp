@@ -23,7 +23,7 @@
 #include "lib/core/scene.h"
 #include "lib/link/gex_host.h"
 #include "platform/dos_path.h"
-#include "platform/exit.h"
+#include "apps/soar/fatal.h"
 
 namespace soar {
 
@@ -32,11 +32,6 @@ namespace {
 constexpr std::int32_t all_ones = -1;
 
 unsigned id(const gex_node* node) { return node ? node->host_id : 0; }
-
-[[noreturn]] void fail(const std::string& message) {
-    std::fputs(message.c_str(), stdout);
-    platform::program_exit(666);
-}
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -161,7 +156,7 @@ cheesy_scene* SceneReader::read() {
     while (std::optional<std::string> token = scanner_.next_token()) {
         std::fflush(stdout);
         const std::optional<Keyword> k = match_keyword(*token, gex::current_build());
-        if (!k) fail("Huh, dont understand " + *token + "\n");
+        if (!k) fatal("Huh, dont understand " + *token + "\n");
         if (*k == Keyword::end) break;
         ArgumentReader a(scanner_);
         keyword(*k, a);
@@ -171,7 +166,7 @@ cheesy_scene* SceneReader::read() {
 
 SceneReader::Placed SceneReader::new_placement(const std::string& name, const std::string& failure) {
     Placed p{gex_NewDCS(), gex_NewInstance(), nullptr};
-    if (!p.dcs || !p.instance) fail(failure);
+    if (!p.dcs || !p.instance) fatal(failure);
     std::fflush(stdout);
     p.object = load_object(name.c_str());
     scene_effects().current_object = p.object;
@@ -345,7 +340,7 @@ void SceneReader::sectvect(ArgumentReader& a) {
         gex_DCS* dcs = gex_NewDCS();
         gex_INSTANCE* instance = gex_NewInstance();
         if (!dcs || !instance) {
-            if (required) fail("gex_NewObject() returned NULL\n");
+            if (required) fatal("gex_NewObject() returned NULL\n");
             return {nullptr, nullptr};
         }
         gex_OBJECT* object = load_object("ball");
@@ -580,7 +575,7 @@ void SceneReader::keyword(Keyword k, ArgumentReader& a) {
 
 cheesy_scene* load_cheesy_scene(const char* file) {
     std::unique_ptr<std::FILE, FileCloser> in(platform::dos_fopen(file, "r"));
-    if (!in) fail("couldnt open scene file\n");
+    if (!in) fatal("couldnt open scene file\n");
     const ViewerState& v = viewer();
     if (gex::is_older(gex::current_build()))
         std::fprintf(stderr, "load cheesy_scene, zone=0x%x remote=0x%x\n", id(v.zone), v.zone ? v.zone->remote : 0);

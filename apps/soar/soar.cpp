@@ -14,16 +14,11 @@
 #include "apps/soar/viewer_state.h"
 #include "board/default_board.h"
 #include "lib/core/scene.h"
-#include "platform/exit.h"
+#include "apps/soar/fatal.h"
 
 namespace soar {
 
 namespace {
-
-[[noreturn]] void fail(const char* message) {
-    std::fputs(message, stdout);
-    platform::program_exit(666);
-}
 
 constexpr float default_near_clip = 2.0f;
 constexpr float default_far_clip = 12000.0f;
@@ -75,10 +70,7 @@ cheesy_scene* start_soar(gex::Build build, platform::ProgramContext& program) {
     v.program = &program;
     const std::vector<std::string>& args = program.args();
     v.progname = args.empty() ? std::string(gex::build_name(build)) : args[0];
-    if (args.size() < 2) {
-        std::printf("usage %s: <scenefile>\n", v.progname.c_str());
-        platform::program_exit(666);
-    }
+    if (args.size() < 2) fatal("usage " + v.progname + ": <scenefile>\n");
     const StartupProfile& profile = startup_profile(build);
     std::optional<std::string> gex_arg;
     if (profile.indirect_gex_arg) {
@@ -86,9 +78,9 @@ cheesy_scene* start_soar(gex::Build build, platform::ProgramContext& program) {
     } else if (const char* value = program.getenv("gexarg")) {
         gex_arg = value;
     }
-    if (!gex_arg) fail("failed to getenv gexarg\n");
+    if (!gex_arg) fatal("failed to getenv gexarg\n");
     v.gex_arg = *gex_arg;
-    if (!screen_resolution(v.gex_arg)) fail("failed to understand video format\n");
+    if (!screen_resolution(v.gex_arg)) fatal("failed to understand video format\n");
     v.near_clip = default_near_clip;
     v.far_clip = default_far_clip;
     if (profile.clip_from_env) {

@@ -13,7 +13,7 @@
 #include "lib/link/gex_host.h"
 #include "lib/load/older/gexcache.h"
 #include "lib/load/startup/gex_init.h"
-#include "platform/exit.h"
+#include "apps/soar/fatal.h"
 
 namespace soar {
 
@@ -22,11 +22,6 @@ namespace {
 const StartupProfile& profile() { return startup_profile(gex::current_build()); }
 
 unsigned id(const gex_node* node) { return node ? node->host_id : 0; }
-
-[[noreturn]] void fail(const char* message) {
-    std::fputs(message, stdout);
-    platform::program_exit(666);
-}
 
 // The projection window of the left (or only) eye and of the right eye.
 struct Window {
@@ -103,7 +98,7 @@ gex_ZONE* initialize_all(const std::string& string, int stereo, gex_VIEW** eye, 
 }
 
 gex_ZONE* initialize_gex(const std::string* string, int stereo, gex_VIEW** eye, gex_VIEW** rye, float fog_start) {
-    if (!string) fail("Cannot init gex, no gex_arg string\n");
+    if (!string) fatal("Cannot init gex, no gex_arg string\n");
     return initialize_all(*string, stereo, eye, rye, fog_start);
 }
 
@@ -134,7 +129,7 @@ gex_ZONE* initialize_eyes(int stereo_request, gex_VIEW** eye, gex_VIEW** rye, fl
     if (p.zone_in_scene) gex_AddZoneToScene(zone);
     if (p.trace_first_view) std::printf("create 1st view\n");
     *eye = gex_NewView();
-    if (!*eye) fail("NULL eye\n");
+    if (!*eye) fatal("NULL eye\n");
     set_up_view(*eye, left, zone, 0, window_of(stereo, false, aspect), 0, fog_start);
     gex_FlushZone(zone);
 
@@ -142,7 +137,7 @@ gex_ZONE* initialize_eyes(int stereo_request, gex_VIEW** eye, gex_VIEW** rye, fl
     if (stereo) {
         if (p.trace_eyes) std::printf("create 2nd view\n");
         *rye = gex_NewView();
-        if (!*rye) fail("NULL rye\n");
+        if (!*rye) fatal("NULL rye\n");
         set_up_view(*rye, right, nullptr, 1, window_of(stereo, true, aspect), v.total_pipes == 2 ? 1 : 0, fog_start);
     }
 
