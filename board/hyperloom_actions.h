@@ -1,13 +1,14 @@
 #pragma once
 // The board's own reading of the current library's action codes: a name for
 // the trace and the shape of what the host sends and waits for. The current
-// library's first build speaks the current list; its later builds an older one.
+// library's first build speaks the current list; its later builds an older one;
+// the 1994 library the earlier one.
 #include <array>
 #include <string_view>
 
 namespace board {
 
-enum class ActionList { current, older };
+enum class ActionList { current, older, earlier };
 
 // How a request continues and what the board answers.
 enum class Shape {
@@ -19,6 +20,7 @@ enum class Shape {
     vertex_read,             // header; answered in blocks of R words
     connection_blocks,       // header, then at least one record of P items; one answer
     texel_blocks,            // header, then one record per 64 texels; one answer
+    padded_texel_blocks,     // the same, the last record padded to 64 texels
     vertex_and_connection_blocks,  // header, then the two block counts of records; one answer
 };
 
@@ -101,32 +103,66 @@ constexpr std::array<BoardAction, 30> older_actions = {{
     {34, "set sect pixel", Shape::no_answer},
 }};
 
+constexpr std::array<BoardAction, 19> earlier_actions = {{
+    {0, "init", Shape::one_answer},
+    {1, "create", Shape::one_answer},
+    {2, "delete", Shape::one_answer},
+    {3, "flush", Shape::no_answer},
+    {6, "nest DCS", Shape::no_answer},
+    {7, "link DCS", Shape::no_answer},
+    {8, "prune DCS", Shape::no_answer},
+    {9, "draw scene", Shape::frame_ack},
+    {11, "add item", Shape::no_answer},
+    {12, "remove item", Shape::no_answer},
+    {13, "morph", Shape::no_answer},
+    {17, "JTC block", Shape::no_answer},
+    {18, "i860 segment 1", Shape::no_answer},
+    {19, "i860 segment 2", Shape::no_answer},
+    {20, "i860 segment 3", Shape::no_answer},
+    {21, "i860 arguments", Shape::no_answer},
+    {22, "set geometry vertices", Shape::vertex_and_connection_blocks},
+    {23, "set texmap texels", Shape::padded_texel_blocks},
+    {24, "matrix block", Shape::no_answer},
+}};
+
+namespace detail {
+template <std::size_t N>
+constexpr const BoardAction* find_in(const std::array<BoardAction, N>& list, int code) {
+    for (const BoardAction& a : list)
+        if (a.code == code) return &a;
+    return nullptr;
+}
+template <std::size_t N>
+constexpr int code_in(const std::array<BoardAction, N>& list, std::string_view name) {
+    for (const BoardAction& a : list)
+        if (a.name == name) return a.code;
+    return -1;
+}
+}  // namespace detail
+
 constexpr const BoardAction* find_action(ActionList list, int code) {
-    if (list == ActionList::current) {
-        for (const BoardAction& a : current_actions)
-            if (a.code == code) return &a;
-    } else {
-        for (const BoardAction& a : older_actions)
-            if (a.code == code) return &a;
+    switch (list) {
+    case ActionList::current: return detail::find_in(current_actions, code);
+    case ActionList::older: return detail::find_in(older_actions, code);
+    case ActionList::earlier: return detail::find_in(earlier_actions, code);
     }
     return nullptr;
 }
 
 // The code of the action of this name in a list; -1 when the list lacks it.
 constexpr int code_of(ActionList list, std::string_view name) {
-    if (list == ActionList::current) {
-        for (const BoardAction& a : current_actions)
-            if (a.name == name) return a.code;
-    } else {
-        for (const BoardAction& a : older_actions)
-            if (a.name == name) return a.code;
+    switch (list) {
+    case ActionList::current: return detail::code_in(current_actions, name);
+    case ActionList::older: return detail::code_in(older_actions, name);
+    case ActionList::earlier: return detail::code_in(earlier_actions, name);
     }
     return -1;
 }
 
 constexpr bool is_bulk(Shape shape) {
     return shape == Shape::text_blocks || shape == Shape::vertex_update || shape == Shape::connection_blocks ||
-           shape == Shape::texel_blocks || shape == Shape::vertex_and_connection_blocks;
+           shape == Shape::texel_blocks || shape == Shape::padded_texel_blocks ||
+           shape == Shape::vertex_and_connection_blocks;
 }
 
 constexpr std::string_view action_name(ActionList list, int code) {

@@ -122,8 +122,10 @@ void HyperloomBoard::on_input_status_read() {
     // A raw boot image has no end marker: the host looking for input ends it.
     phase_ = Phase::running;
     trace_.line("raw boot of %zu bytes ends", boot_bytes_.size());
-    answer(0, {board_version});
+    on_raw_boot_end();
 }
+
+void HyperloomBoard::on_raw_boot_end() { answer(0, {board_version}); }
 
 void HyperloomBoard::on_word(std::uint16_t value) {
     if (phase_ == Phase::raw_boot) {
@@ -317,7 +319,8 @@ void HyperloomBoard::start_bulk(const Record& header, const BoardAction& action)
     case Shape::text_blocks: need = 3; break;
     case Shape::vertex_update: need = 5; break;
     case Shape::connection_blocks: need = 3; break;
-    case Shape::texel_blocks: need = 2; break;
+    case Shape::texel_blocks:
+    case Shape::padded_texel_blocks: need = 2; break;
     default: need = 3; break;
     }
     std::int64_t records = 0;
@@ -358,9 +361,10 @@ void HyperloomBoard::start_bulk(const Record& header, const BoardAction& action)
             records = items <= per_record ? 1 : ceil_div(items, per_record);
             break;
         }
-        case Shape::texel_blocks: {
+        case Shape::texel_blocks:
+        case Shape::padded_texel_blocks: {
             const std::int64_t texels = w(1);
-            if (texels < 0 || texels % 64)
+            if (texels < 0 || (action.shape == Shape::texel_blocks && texels % 64))
                 violation(format("texmap of %lld texels", static_cast<long long>(texels)));
             records = texels > 0 ? ceil_div(texels, 64) : 0;
             break;

@@ -119,6 +119,9 @@ public:
     void on_input_status_read() override;
 
 protected:
+    // The raw boot has ended (the host looked for input): the current dialect
+    // sends its first record.
+    virtual void on_raw_boot_end();
     // Every data record, after it is stored and before it is answered.
     virtual void on_record(const Record&) {}
     // A whole bulk transfer (text, vertex update, connections, texels): its
@@ -135,6 +138,8 @@ protected:
                                                     std::uint32_t count);
 
     void violation(std::string text);
+    // Sends a host-server request now (the boot handshakes of a dialect).
+    void queue_iserver(IserverRequest request);
 
 private:
     struct Trigger {
@@ -163,7 +168,6 @@ private:
     void send_ack(const Record& draw);
     void emit_record(int action, const std::vector<std::uint32_t>& words, int block);
     void emit_bytes_record(std::uint32_t length_word, const std::vector<std::uint8_t>& payload);
-    void queue_iserver(IserverRequest request);
     void count_for_delayed_ack();
     void trace_record(const char* direction, int action, const std::vector<std::uint8_t>& data, bool fifo);
 

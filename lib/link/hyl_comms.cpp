@@ -7,6 +7,7 @@
 
 #include "lib/core/build_profile.h"
 #include "lib/link/endian.h"
+#include "lib/link/iserver_replies.h"
 #include "lib/link/last_op.h"
 #include "lib/link/record_protocol.h"
 #include "platform/exit.h"
@@ -80,66 +81,8 @@ void take_frame_ack(int size, bool waiting) {
     gex_frame_replied = 1;
 }
 
-// Reads and checks one field block of a host-server request; false (after a
-// message) when the request is shorter than `need` bytes.
-bool request_holds(const std::uint8_t* request, int length, int need) {
-    if (length >= need) return true;
-    std::printf("iserver_transaction, short request (tag %d, %d bytes) in %s\n", length > 0 ? request[0] : -1,
-                length, last_op);
-    return false;
-}
-
-std::uint16_t field16(const std::uint8_t* at) {
-    std::int16_t value = 0;
-    get_int16(at, &value);
-    return static_cast<std::uint16_t>(value);
-}
-
 int reply(int channel, const std::uint8_t* bytes, int size) {
     return send_protocol(link(), channel, bytes, 0, size, 1, 1);
-}
-
-// Write (13) and putblock (24): stream, count, data; printed for streams 1 and 2.
-int serve_write(int channel, std::uint8_t* request, int length, const char* other_stream_message) {
-    if (!request_holds(request, length, hyl::iserver::write_header_bytes)) return 0;
-    std::int32_t stream = 0;
-    get_int32(request + 1, &stream);
-    const std::uint16_t count = field16(request + 5);
-    if (stream != 1 && stream != 2) {
-        std::fputs(other_stream_message, stdout);
-        return 0;
-    }
-    if (hyl::iserver::write_header_bytes + count > length) {
-        std::printf("iserver_transaction, %d bytes to write in a %d-byte request in %s\n", count, length, last_op);
-        return 0;
-    }
-    request[hyl::iserver::write_header_bytes + count] = 0;
-    std::printf("%d):%s", channel, reinterpret_cast<const char*>(request + hyl::iserver::write_header_bytes));
-    request[0] = 0;
-    put_int16(request + 1, count);
-    return reply(channel, request, hyl::iserver::write_reply_bytes);
-}
-
-int serve_getenv(int channel, std::uint8_t* request, int length) {
-    if (!request_holds(request, length, hyl::iserver::getenv_header_bytes)) return 0;
-    const std::uint16_t name_length = field16(request + 1);
-    if (hyl::iserver::getenv_header_bytes + name_length > length) {
-        std::printf("iserver_transaction, getenv name of %d bytes in a %d-byte request in %s\n", name_length, length,
-                    last_op);
-        return 0;
-    }
-    const std::string name(reinterpret_cast<const char*>(request + 3), name_length);
-    const char* value = std::getenv(name.c_str());
-    const std::size_t value_length = value ? std::strlen(value) : 0;
-    if (value_length > static_cast<std::size_t>(hyl::iserver::max_getenv_value)) {
-        std::printf("iserver_transaction, value of %s too long for a reply (%zu bytes, at most %d)\n", name.c_str(),
-                    value_length, hyl::iserver::max_getenv_value);
-        return 0;
-    }
-    request[0] = 0;
-    put_int16(request + 1, static_cast<int>(value_length));
-    put_struct8(request + 3, value, value_length);
-    return reply(channel, request, 3 + static_cast<int>(value_length));
 }
 
 }  // namespace
@@ -151,32 +94,10 @@ int iserver_action(int channel, std::uint8_t* request, int length) {
         return 0;
     }
     isaction = request[0];
-    switch (isaction) {
-    case hyl::iserver::tag_write:
-        return serve_write(channel, request, length, "ERROR : i860 attempting to fwrite\n");
-    case hyl::iserver::tag_putblock:
-        return serve_write(channel, request, length, "i860 error : attempt to fputblock to NOT stdout\n");
-    case hyl::iserver::tag_flush:
-        put_struct8(request, hyl::iserver::flush_reply.data(), hyl::iserver::flush_reply.size());
-        return reply(channel, request, static_cast<int>(hyl::iserver::flush_reply.size()));
-    case hyl::iserver::tag_getenv:
-        return serve_getenv(channel, request, length);
-    case hyl::iserver::tag_exit:
-        fatal("i860 has unexpectedly exited\n");
-    case hyl::iserver::tag_command_line: {
-        const auto text = hyl::iserver::command_line_text;
-        request[0] = 0;
-        put_int16(request + 1, static_cast<int>(text.size()));
-        put_struct8(request + 3, text.data(), text.size());
-        return reply(channel, request, 3 + static_cast<int>(text.size()));
-    }
-    case hyl::iserver::tag_id:
-        put_struct8(request, hyl::iserver::id_reply.data(), hyl::iserver::id_reply.size());
-        return reply(channel, request, static_cast<int>(hyl::iserver::id_reply.size()));
-    default:
-        std::printf("iserver_transaction, unexpected tag (%d) in %s\n", isaction, last_op);
-        return 0;
-    }
+    if (isaction == hyl::iserver::tag_exit) fatal("i860 has unexpectedly exited\n");
+    if (const auto served = hyl::serve_iserver_request(channel, request, length, last_op, reply)) return *served;
+    std::printf("iserver_transaction, unexpected tag (%d) in %s\n", isaction, last_op);
+    return 0;
 }
 
 void handle_iserver_stuff() {
