@@ -18,13 +18,12 @@ class ProgramContext;
 
 namespace soar {
 
-constexpr std::size_t max_gex_words = 40;
-
 struct ViewerState {
     std::string progname;
     std::string gex_arg;
-    // The words of the configuration string; argv points into argv_copies.
-    std::array<char*, max_gex_words> argv{};
+    // The words of the configuration string, as many as it holds; argv
+    // points into argv_copies.
+    std::vector<char*> argv;
     std::vector<std::unique_ptr<char[]>> argv_copies;
     std::int32_t x_size = 832, y_size = 512;
     std::int32_t total_pipes = 1;

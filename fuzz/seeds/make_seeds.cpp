@@ -170,5 +170,9 @@ int main(int argc, char** argv) {
     put(dir, "spline", "three", bytes(path.begin(), path.end()));
     const std::string events = "3\n2 0.500000 1   1.0 2.0 3.0\n4 0.250000 9   200.0 0.0 0.0\n-1 0.1 258   0 0 0\n";
     put(dir, "events", "three", bytes(events.begin(), events.end()));
+    const std::string scene =
+        "# a scene\nFOG 1 2 3 4 5\nSTATIC cube 2 0 0 0 0 45 0\nGEOMETRIZE 0x3\n"
+        "SPECIALFX 1 t 2 0 0 0 1 1 1 .5 .5 .5 10 20 3 4\n//x\r\nBACKGND 1 nan\nEND";
+    put(dir, "scene", "keywords", bytes(scene.begin(), scene.end()));
     return 0;
 }

@@ -1,0 +1,4 @@
+// The soare build of the fly-through viewer.
+#include "apps/soar/soar.h"
+
+int main(int argc, char** argv) { return soar::run_soar(gex::Build::soare, argc, argv); }
