@@ -71,6 +71,33 @@ TEST(KeyDecoder, SgrMouseReportsTrackButtonsAndCellWithoutKeys) {
     EXPECT_FALSE(d.has_key());
 }
 
+// A terminal that ignores the request for the SGR form reports the mouse as
+// ESC [ M and three bytes of 32 plus button, column and row; those bytes
+// (space, '!', digits) must not reach the program as keys.
+TEST(KeyDecoder, LegacyMouseReportsAreNoKeys) {
+    KeyDecoder d;
+    const auto feed = [&d](const std::string& bytes) {
+        for (char c : bytes) d.feed(static_cast<std::uint8_t>(c));
+    };
+    feed("\033[M !1");  // left pressed at column 1, row 17
+    ASSERT_TRUE(d.mouse());
+    EXPECT_EQ(d.mouse()->column, 1);
+    EXPECT_EQ(d.mouse()->row, 17);
+    EXPECT_EQ(d.mouse()->buttons, 1);
+    feed("\033[MB5!");  // right dragged to column 21
+    EXPECT_EQ(d.mouse()->buttons, 3);
+    EXPECT_EQ(d.mouse()->column, 21);
+    feed("\033[M#5!");  // released (this form does not say which)
+    EXPECT_EQ(d.mouse()->buttons, 0);
+    feed("\033[MC9\"w");  // moved, none held; then a key
+    EXPECT_EQ(d.mouse()->column, 25);
+    EXPECT_EQ(d.mouse()->buttons, 0);
+    d.flush();
+    std::vector<int> keys;
+    while (d.has_key()) keys.push_back(d.take_key());
+    EXPECT_EQ(keys, std::vector<int>{'w'});
+}
+
 // A pipe whose read end plays standard input.
 class PipeInput {
 public:
