@@ -23,7 +23,10 @@ SavedTerminal saved;
 constexpr char mouse_on[] = "\033[?1003h\033[?1006h";
 constexpr char mouse_off[] = "\033[?1006l\033[?1003l";
 
-constexpr int restore_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
+// Every signal whose default action ends the program (SIGPIPE, for one,
+// when the output goes into "| head").
+constexpr int restore_signals[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,    SIGPIPE, SIGALRM,
+                                   SIGUSR1, SIGUSR2, SIGILL, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 struct sigaction previous_actions[sizeof restore_signals / sizeof restore_signals[0]];
 bool exit_hook_registered = false;
 

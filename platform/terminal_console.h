@@ -3,8 +3,8 @@
 // Ctrl-V and Ctrl-S delivered as keys, Ctrl-C still a signal), escape
 // sequences as DOS extended keys, and the mouse from the terminal's own mouse
 // reports. The terminal is put back as it was on every way out: the
-// destructor, exit (the fatal path leaves through it too), Ctrl-C and the
-// termination and crash signals.
+// destructor, exit (the fatal path leaves through it too), Ctrl-C and every
+// other signal that ends a program by default.
 #include <memory>
 
 #include "platform/console_input.h"

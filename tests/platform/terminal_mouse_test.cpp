@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -68,6 +70,33 @@ TEST(TerminalConsole, RawWhileItLivesAndRestoredAfter) {
     ::tcgetattr(pty.terminal(), &after);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
     EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+// Every signal that ends a program by default leaves the terminal as it
+// was: a viewer whose output goes into "| head" dies of SIGPIPE, for one.
+TEST(TerminalConsole, RestoredWhenASignalEndsTheProgram) {
+    for (const int sig : {SIGPIPE, SIGTERM, SIGHUP, SIGALRM, SIGUSR1, SIGUSR2, SIGILL, SIGTRAP, SIGSYS, SIGXCPU}) {
+        PseudoTerminal pty;
+        if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals here";
+        termios before{};
+        ASSERT_EQ(::tcgetattr(pty.terminal(), &before), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            platform::TerminalConsole console(pty.terminal());
+            console.enable_mouse();
+            ::raise(sig);
+            ::_exit(console.raw() ? 3 : 4);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << strsignal(sig) << " status " << status;
+        termios after{};
+        ::tcgetattr(pty.terminal(), &after);
+        EXPECT_EQ(after.c_lflag, before.c_lflag) << strsignal(sig);
+        EXPECT_EQ(after.c_iflag, before.c_iflag) << strsignal(sig);
+        EXPECT_TRUE(pty.screen().ends_with("\033[?1006l\033[?1003l")) << strsignal(sig);
+    }
 }
 
 TEST(TerminalMouse, ReportsCellsAsMouseUnitsAndIsSwitchedOffAfter) {
