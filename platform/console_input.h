@@ -13,8 +13,8 @@ public:
 
     ConsoleInput(int fd, KeyDecoder::Options options) : fd_(fd), decoder_(options) {}
 
-    // Takes in every byte that is there now; an Escape that nothing follows
-    // within escape_wait_ms is a key of its own.
+    // Takes in the bytes that are there now, up to the first key; an Escape
+    // that nothing follows within escape_wait_ms is a key of its own.
     void pump();
     // Waits until a key is decoded or the input ends; true when there is one.
     bool wait_for_key();

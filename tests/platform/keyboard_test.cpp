@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -139,6 +141,21 @@ TEST(StreamKeyboard, ReleasesOneKeyPerFrameWithPausesAndEnter) {
     // The input has ended: nothing becomes ready, a waiting read gives Escape.
     EXPECT_FALSE(kb.key_ready());
     EXPECT_EQ(kb.read_key(), 27);
+}
+
+// Input that never ends ("yes w | program", or /dev/zero) gives its keys a
+// frame at a time instead of being read in for ever.
+TEST(StreamKeyboardDeathTest, EndlessInputStillGivesOneKeyAFrame) {
+    EXPECT_EXIT(
+        {
+            ::alarm(10);
+            const int fd = ::open("/dev/zero", O_RDONLY);
+            if (fd < 0) std::_Exit(2);
+            platform::StreamKeyboard kb(fd);
+            const std::vector<int> keys = keys_per_frame(kb, 3);
+            std::_Exit(keys == std::vector<int>{0, 0, 0} ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(StreamKeyboard, InputStillToComeIsNoKeyYet) {
