@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 
@@ -113,8 +114,21 @@ int TerminalKeyboard::read_key() {
     return console_.input().decoder().take_key();
 }
 
+namespace {
+
+constexpr int screen_width = 640, screen_height = 200;  // mouse units of the text screen
+constexpr int units_per_cell = 8;
+
+// The middle of the screen moved by `cells`, held inside the screen.
+std::uint16_t pointer_at(long long cells, int size) {
+    return static_cast<std::uint16_t>(std::clamp(size / 2 + cells * units_per_cell, 0LL, size - 1LL));
+}
+
+}  // namespace
+
 bool TerminalMouse::reset(std::uint16_t& buttons) {
     console_.enable_mouse();
+    anchor_.reset();
     buttons = 3;
     return console_.raw();
 }
@@ -122,11 +136,10 @@ bool TerminalMouse::reset(std::uint16_t& buttons) {
 MouseReport TerminalMouse::state() {
     console_.input().pump();
     const auto& cell = console_.input().decoder().mouse();
-    if (!cell) return {};
-    const auto units = [](int cell_number) {
-        return static_cast<std::uint16_t>(cell_number > 1 ? (cell_number - 1) * 8 : 0);
-    };
-    return {units(cell->column), units(cell->row), static_cast<std::uint16_t>(cell->buttons)};
+    if (!cell) return {pointer_at(0, screen_width), pointer_at(0, screen_height), 0};
+    if (!anchor_) anchor_ = cell;
+    return {pointer_at(0LL + cell->column - anchor_->column, screen_width),
+            pointer_at(0LL + cell->row - anchor_->row, screen_height), static_cast<std::uint16_t>(cell->buttons)};
 }
 
 }  // namespace platform

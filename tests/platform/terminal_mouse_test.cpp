@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/terminal_console.h"
 
@@ -109,14 +110,27 @@ TEST(TerminalMouse, ReportsCellsAsMouseUnitsAndIsSwitchedOffAfter) {
         std::uint16_t buttons = 0;
         EXPECT_TRUE(mouse.reset(buttons));
         EXPECT_EQ(pty.screen(), "\033[?1003h\033[?1006h");
-        EXPECT_EQ(mouse.state().x, 0);
-        pty.type("\033[<0;11;6M");
-        const platform::MouseReport r = mouse.state();
-        EXPECT_EQ(r.x, 80);
-        EXPECT_EQ(r.y, 40);
-        EXPECT_EQ(r.buttons, 1);
-        pty.type("\033[<0;11;6m");
+        using Pointer = std::pair<int, int>;
+        const auto pointer = [&mouse] {
+            const platform::MouseReport r = mouse.state();
+            return Pointer{r.x, r.y};
+        };
+        // As the DOS driver's reset: the pointer in the middle of the screen.
+        EXPECT_EQ(pointer(), Pointer(320, 100));
+        // The first report finds the pointer where it is: no jump, so a
+        // viewer does not start turning when the pointer enters the window.
+        pty.type("\033[<0;61;21M");
+        EXPECT_EQ(pointer(), Pointer(320, 100));
+        EXPECT_EQ(mouse.state().buttons, 1);
+        pty.type("\033[<32;62;19M");  // dragged a cell right, two up
+        EXPECT_EQ(pointer(), Pointer(328, 84));
+        pty.type("\033[<0;62;19m");
         EXPECT_EQ(mouse.state().buttons, 0);
+        // It stops at the edges of the 640 x 200 screen.
+        pty.type("\033[<35;1;1M");
+        EXPECT_EQ(pointer(), Pointer(0, 0));
+        pty.type("\033[<35;200;60M");
+        EXPECT_EQ(pointer(), Pointer(639, 199));
     }
     EXPECT_EQ(pty.screen(), "\033[?1006l\033[?1003l");
 }
