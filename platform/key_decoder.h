@@ -35,6 +35,7 @@ public:
     bool in_sequence() const { return !sequence_.empty(); }
 
     bool has_key() const { return !keys_.empty(); }
+    std::size_t pending_keys() const { return keys_.size(); }
     int peek_key() const { return keys_.front(); }
     int take_key();
 

@@ -131,6 +131,13 @@ TEST(TerminalMouse, ReportsCellsAsMouseUnitsAndIsSwitchedOffAfter) {
         EXPECT_EQ(pointer(), Pointer(0, 0));
         pty.type("\033[<35;200;60M");
         EXPECT_EQ(pointer(), Pointer(639, 199));
+        // A key that waits to be read does not hold the mouse up.
+        platform::TerminalKeyboard keyboard(console);
+        pty.type("a");
+        ASSERT_TRUE(keyboard.key_ready());
+        pty.type("\033[<35;60;20M");
+        EXPECT_EQ(pointer(), Pointer(312, 92));
+        EXPECT_EQ(keyboard.read_key(), 'a');
     }
     EXPECT_EQ(pty.screen(), "\033[?1006l\033[?1003l");
 }
