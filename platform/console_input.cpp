@@ -28,7 +28,10 @@ bool ConsoleInput::read_some(int timeout_ms) {
 }
 
 void ConsoleInput::pump() {
-    while (read_some(0)) {
+    // Reading stops while enough keys wait, so input that never ends is
+    // taken in as it is used and not for ever (mouse reports, which make no
+    // keys, go on coming in meanwhile).
+    while (decoder_.pending_keys() < max_waiting_keys && read_some(0)) {
     }
     if (decoder_.in_sequence()) {
         while (decoder_.in_sequence() && read_some(escape_wait_ms)) {

@@ -13,8 +13,12 @@ public:
 
     ConsoleInput(int fd, KeyDecoder::Options options) : fd_(fd), decoder_(options) {}
 
-    // Takes in every byte that is there now; an Escape that nothing follows
-    // within escape_wait_ms is a key of its own.
+    // Keys decoded and not yet taken beyond which no more input is read.
+    static constexpr std::size_t max_waiting_keys = 64;
+
+    // Takes in the bytes that are there now, while fewer than
+    // max_waiting_keys wait; an Escape that nothing follows within
+    // escape_wait_ms is a key of its own.
     void pump();
     // Waits until a key is decoded or the input ends; true when there is one.
     bool wait_for_key();

@@ -80,6 +80,11 @@ void KeyDecoder::feed(std::uint8_t byte) {
             return;
         }
         const bool csi = sequence_[1] == '[';
+        // The older mouse report, ESC [ M and three raw bytes, ends by its length.
+        if (csi && sequence_[2] == 'M') {
+            if (sequence_.size() == legacy_mouse_length) finish_sequence();
+            return;
+        }
         if (!csi || (byte >= 0x40 && byte <= 0x7E) || sequence_.size() > 32) finish_sequence();
         return;
     }
@@ -104,12 +109,30 @@ void KeyDecoder::flush() {
     for (std::size_t i = 1; i < bytes.size(); ++i) keys_.push_back(static_cast<unsigned char>(bytes[i]));
 }
 
+void KeyDecoder::mouse_report(int b, int column, int row, bool released) {
+    if (b < 64) {  // wheel reports change nothing
+        const int bit = dos_button(b);
+        if (released) mouse_bits_ = bit ? mouse_bits_ & ~bit : 0;
+        else if (b & 32) mouse_bits_ = bit ? (mouse_bits_ | bit) : 0;
+        else mouse_bits_ |= bit;
+    }
+    mouse_ = MouseCellEvent{column, row, mouse_bits_};
+}
+
 void KeyDecoder::finish_sequence() {
     const std::string s = sequence_;
     sequence_.clear();
     const char final_byte = s.back();
     if (s[1] == 'O') {
         if (const int k = letter_key(final_byte)) extended(k);
+        return;
+    }
+    if (s.size() == legacy_mouse_length && s[2] == 'M') {
+        // Each byte is 32 more than the button code, the column and the row.
+        const auto field = [&s](std::size_t i) { return static_cast<unsigned char>(s[i]) - 32; };
+        const int b = field(3);
+        // Button code 3 is a release that does not say of which button.
+        mouse_report(b, field(4), field(5), (b & 3) == 3 && !(b & 32));
         return;
     }
     const std::string params = s.substr(2, s.size() - 3);
@@ -122,14 +145,7 @@ void KeyDecoder::finish_sequence() {
             f = static_cast<int>(std::strtol(p, &end, 10));
             p = *end == ';' ? end + 1 : end;
         }
-        const int b = fields[0];
-        if (b < 64) {  // wheel reports change nothing
-            const int bit = dos_button(b);
-            if (final_byte == 'm') mouse_bits_ &= ~bit;
-            else if (b & 32) mouse_bits_ = bit ? (mouse_bits_ | bit) : 0;
-            else mouse_bits_ |= bit;
-        }
-        mouse_ = MouseCellEvent{fields[1], fields[2], mouse_bits_};
+        mouse_report(fields[0], fields[1], fields[2], final_byte == 'm');
         return;
     }
     if (final_byte == '~') {

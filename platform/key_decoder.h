@@ -2,8 +2,9 @@
 // Turns the bytes a terminal (or a script on standard input) sends into DOS
 // keys: plain characters pass as they are, escape sequences of the cursor,
 // editing and function keys become a 0 byte and the key's scan code, and
-// mouse reports (the SGR form, ESC [ < b ; x ; y M or m) become button and
-// cell updates instead of keys.
+// mouse reports (the SGR form, ESC [ < b ; x ; y M or m, and the older
+// ESC [ M b x y of terminals without it) become button and cell updates
+// instead of keys.
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -34,6 +35,7 @@ public:
     bool in_sequence() const { return !sequence_.empty(); }
 
     bool has_key() const { return !keys_.empty(); }
+    std::size_t pending_keys() const { return keys_.size(); }
     int peek_key() const { return keys_.front(); }
     int take_key();
 
@@ -42,6 +44,9 @@ public:
 
 private:
     void finish_sequence();
+    // Button code `b` (terminal numbering) at a cell; `released`: a button went up.
+    void mouse_report(int b, int column, int row, bool released);
+    static constexpr std::size_t legacy_mouse_length = 6;  // ESC [ M and three bytes
     void extended(int scan) {
         keys_.push_back(0);
         keys_.push_back(scan);

@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 
@@ -23,7 +24,10 @@ SavedTerminal saved;
 constexpr char mouse_on[] = "\033[?1003h\033[?1006h";
 constexpr char mouse_off[] = "\033[?1006l\033[?1003l";
 
-constexpr int restore_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
+// Every signal whose default action ends the program (SIGPIPE, for one,
+// when the output goes into "| head").
+constexpr int restore_signals[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,    SIGPIPE, SIGALRM,
+                                   SIGUSR1, SIGUSR2, SIGILL, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 struct sigaction previous_actions[sizeof restore_signals / sizeof restore_signals[0]];
 bool exit_hook_registered = false;
 
@@ -110,8 +114,21 @@ int TerminalKeyboard::read_key() {
     return console_.input().decoder().take_key();
 }
 
+namespace {
+
+constexpr int screen_width = 640, screen_height = 200;  // mouse units of the text screen
+constexpr int units_per_cell = 8;
+
+// The middle of the screen moved by `cells`, held inside the screen.
+std::uint16_t pointer_at(long long cells, int size) {
+    return static_cast<std::uint16_t>(std::clamp(size / 2 + cells * units_per_cell, 0LL, size - 1LL));
+}
+
+}  // namespace
+
 bool TerminalMouse::reset(std::uint16_t& buttons) {
     console_.enable_mouse();
+    anchor_.reset();
     buttons = 3;
     return console_.raw();
 }
@@ -119,11 +136,10 @@ bool TerminalMouse::reset(std::uint16_t& buttons) {
 MouseReport TerminalMouse::state() {
     console_.input().pump();
     const auto& cell = console_.input().decoder().mouse();
-    if (!cell) return {};
-    const auto units = [](int cell_number) {
-        return static_cast<std::uint16_t>(cell_number > 1 ? (cell_number - 1) * 8 : 0);
-    };
-    return {units(cell->column), units(cell->row), static_cast<std::uint16_t>(cell->buttons)};
+    if (!cell) return {pointer_at(0, screen_width), pointer_at(0, screen_height), 0};
+    if (!anchor_) anchor_ = cell;
+    return {pointer_at(0LL + cell->column - anchor_->column, screen_width),
+            pointer_at(0LL + cell->row - anchor_->row, screen_height), static_cast<std::uint16_t>(cell->buttons)};
 }
 
 }  // namespace platform

@@ -3,9 +3,10 @@
 // Ctrl-V and Ctrl-S delivered as keys, Ctrl-C still a signal), escape
 // sequences as DOS extended keys, and the mouse from the terminal's own mouse
 // reports. The terminal is put back as it was on every way out: the
-// destructor, exit (the fatal path leaves through it too), Ctrl-C and the
-// termination and crash signals.
+// destructor, exit (the fatal path leaves through it too), Ctrl-C and every
+// other signal that ends a program by default.
 #include <memory>
+#include <optional>
 
 #include "platform/console_input.h"
 #include "platform/keyboard.h"
@@ -44,9 +45,13 @@ private:
     TerminalConsole& console_;
 };
 
-// The position is the text cell the mouse is over, 8 mouse units per cell as
-// the DOS driver counted in text mode. The reset switches the reports on; a
-// terminal that sends none leaves the mouse at (0, 0) with no buttons.
+// The mouse as the DOS driver gave it in text mode: the reset switches the
+// terminal's reports on and puts the pointer in the middle of a 640 x 200
+// screen; from where the first report finds the pointer, each text cell it
+// moves is 8 mouse units, up to the edges of that screen. A pointer that
+// comes into the window far from the corner is no movement, so a viewer does
+// not start turning by itself. A terminal that sends no reports leaves the
+// pointer in the middle with no buttons.
 class TerminalMouse : public Mouse {
 public:
     explicit TerminalMouse(TerminalConsole& console) : console_(console) {}
@@ -55,6 +60,7 @@ public:
 
 private:
     TerminalConsole& console_;
+    std::optional<MouseCellEvent> anchor_;  // the cell that stands for the middle
 };
 
 }  // namespace platform

@@ -239,11 +239,17 @@ void fly(CameraState& c, gex_DCS* head) {
 // was recorded in.
 void replay_event(CameraState& c) {
     if (c.fraggy.empty() || c.fraggy_ix <= 0 || !c.path) return;
+    if (c.fired_on_pass.size() != c.fraggy.size()) c.fired_on_pass.assign(c.fraggy.size(), -1);
     fraggy_location& ev = c.fraggy[c.frag];
     const std::int32_t knots = static_cast<std::int32_t>(c.path->size());
     if (ev.knot >= knots) ev.knot %= knots;
     if (ev.knot < 0) ev.knot = knots - 1;
     if (ev.knot != c.camerahead->next->next->knot_id || !(ev.t < c.camera_t)) return;
+    // After the last event the replay starts over at the first; that one
+    // waits for the next pass if it fired on this one already.
+    std::int64_t& fired_on = c.fired_on_pass[c.frag];
+    if (fired_on == c.replay_pass) return;
+    fired_on = c.replay_pass;
     set_translation(c.id_matrix, ev.x, ev.y, ev.z);
     KERBLAMM(ev.code, nullptr, c.id_matrix);
     ++c.frag;
@@ -333,7 +339,12 @@ void camera_move(gex_VIEW* view, const char* spline_file, const char* event_file
                 z = eval(knot->z_pos_cubic, c.camera_t);
     const float ax = eval(knot->x_rot_cubic, c.camera_t), ay = eval(knot->y_rot_cubic, c.camera_t),
                 az = eval(knot->z_rot_cubic, c.camera_t);
+    const float t_before = c.camera_t;
     c.camerahead = walk_spline(c.camerahead, &c.camera_t, dt);
+    // A step that crosses a knot begins a new pass (on a ring of one knot,
+    // the knot stays and t goes round).
+    if (c.camerahead != knot || std::fabs(dt) >= 1.0f || (dt > 0 ? c.camera_t < t_before : c.camera_t > t_before))
+        ++c.replay_pass;
 
     float (*m)[4] = head->matrix;
     identity(m);

@@ -59,6 +59,10 @@ struct CameraState {
     std::int32_t fraggy_ix = 0;
     std::int32_t frag_count = 0;
     bool fraggy_full_noticed = false;
+    // Replay: passes over an interval so far (one more each time the path
+    // crosses a knot), and the pass on which each event last fired.
+    std::int64_t replay_pass = 0;
+    std::vector<std::int64_t> fired_on_pass;  // beside fraggy; -1 before the first
 
     // Playback.
     std::unique_ptr<SplineRing> path;

@@ -166,6 +166,8 @@ int main(int argc, char** argv) {
     sgi.storage = 257;
     put(dir, "sgi", "rle", test_support::sgi_file(sgi, bytes(64 * 64 * 3, 0x33)));
     put(dir, "link", "replies", board_replies());
+    const std::string keys = std::string(1, '\xFF') + "w\033[A~~a\r\n\033OP\033[21~\033[<0;11;6M\033[<0;11;6m\033[M !1\033";
+    put(dir, "keys", "typed", bytes(keys.begin(), keys.end()));
     const std::string path = "3\n0 0 0  0 0 0\n100 0 0  0 270 0\n200 0 0  0 0 -90\n";
     put(dir, "spline", "three", bytes(path.begin(), path.end()));
     const std::string events = "3\n2 0.500000 1   1.0 2.0 3.0\n4 0.250000 9   200.0 0.0 0.0\n-1 0.1 258   0 0 0\n";

@@ -207,6 +207,41 @@ TEST(Playback, EventsOfOneFrameFireInConsecutiveFramesAndStampsWrapIntoTheRing) 
     EXPECT_EQ(rig.camera().fraggy[3].knot, 2);
 }
 
+// The frames of `frames` playback frames in which an effect started.
+std::vector<int> effect_frames(CameraRig& rig, const char* path, const char* events, int frames) {
+    std::vector<int> fired;
+    std::size_t seen = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+        rig.playback_frame(path, events);
+        for (const std::size_t n = rig.effects().size(); seen < n; ++seen) fired.push_back(frame);
+    }
+    return fired;
+}
+
+// Once the last event has fired the replay starts over at the first, which
+// must not fire again on the pass that it fired on: a recording of one pick
+// replays that pick once a round, not in every frame of the rest of its
+// interval.
+TEST(Playback, EachEventFiresOnceAPassOverItsInterval) {
+    struct Case {
+        const char* path;
+        const char* events;
+        int frames;
+        std::vector<int> fired;
+    };
+    const Case cases[] = {
+        {three_knots, "1\n2 0.5 1   0 0 0\n", 900, {51, 351, 651}},
+        {three_knots, "2\n2 0.5 1   0 0 0\n2 0.5 2   0 0 0\n", 900, {51, 52, 351, 352, 651, 652}},
+        {"1\n5 5 5  0 0 0\n", "1\n0 0.5 1   0 0 0\n", 300, {51, 151, 251}},  // a ring of one knot
+    };
+    for (const Case& c : cases) {
+        CameraRig rig(Build::soar);
+        write("path.spl", c.path);
+        write("events.sfx", c.events);
+        EXPECT_EQ(effect_frames(rig, "path.spl", "events.sfx", c.frames), c.fired) << c.events;
+    }
+}
+
 TEST(Playback, AnEmptyEventFileReplaysNothing) {
     CameraRig rig(Build::soar);
     write("path.spl", three_knots);

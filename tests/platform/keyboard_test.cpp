@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,33 @@ TEST(KeyDecoder, SgrMouseReportsTrackButtonsAndCellWithoutKeys) {
     EXPECT_FALSE(d.has_key());
 }
 
+// A terminal that ignores the request for the SGR form reports the mouse as
+// ESC [ M and three bytes of 32 plus button, column and row; those bytes
+// (space, '!', digits) must not reach the program as keys.
+TEST(KeyDecoder, LegacyMouseReportsAreNoKeys) {
+    KeyDecoder d;
+    const auto feed = [&d](const std::string& bytes) {
+        for (char c : bytes) d.feed(static_cast<std::uint8_t>(c));
+    };
+    feed("\033[M !1");  // left pressed at column 1, row 17
+    ASSERT_TRUE(d.mouse());
+    EXPECT_EQ(d.mouse()->column, 1);
+    EXPECT_EQ(d.mouse()->row, 17);
+    EXPECT_EQ(d.mouse()->buttons, 1);
+    feed("\033[MB5!");  // right dragged to column 21
+    EXPECT_EQ(d.mouse()->buttons, 3);
+    EXPECT_EQ(d.mouse()->column, 21);
+    feed("\033[M#5!");  // released (this form does not say which)
+    EXPECT_EQ(d.mouse()->buttons, 0);
+    feed("\033[MC9\"w");  // moved, none held; then a key
+    EXPECT_EQ(d.mouse()->column, 25);
+    EXPECT_EQ(d.mouse()->buttons, 0);
+    d.flush();
+    std::vector<int> keys;
+    while (d.has_key()) keys.push_back(d.take_key());
+    EXPECT_EQ(keys, std::vector<int>{'w'});
+}
+
 // A pipe whose read end plays standard input.
 class PipeInput {
 public:
@@ -112,6 +141,21 @@ TEST(StreamKeyboard, ReleasesOneKeyPerFrameWithPausesAndEnter) {
     // The input has ended: nothing becomes ready, a waiting read gives Escape.
     EXPECT_FALSE(kb.key_ready());
     EXPECT_EQ(kb.read_key(), 27);
+}
+
+// Input that never ends ("yes w | program", or /dev/zero) gives its keys a
+// frame at a time instead of being read in for ever.
+TEST(StreamKeyboardDeathTest, EndlessInputStillGivesOneKeyAFrame) {
+    EXPECT_EXIT(
+        {
+            ::alarm(10);
+            const int fd = ::open("/dev/zero", O_RDONLY);
+            if (fd < 0) std::_Exit(2);
+            platform::StreamKeyboard kb(fd);
+            const std::vector<int> keys = keys_per_frame(kb, 3);
+            std::_Exit(keys == std::vector<int>{0, 0, 0} ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(StreamKeyboard, InputStillToComeIsNoKeyYet) {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/terminal_console.h"
 
@@ -70,6 +73,33 @@ TEST(TerminalConsole, RawWhileItLivesAndRestoredAfter) {
     EXPECT_EQ(after.c_iflag, before.c_iflag);
 }
 
+// Every signal that ends a program by default leaves the terminal as it
+// was: a viewer whose output goes into "| head" dies of SIGPIPE, for one.
+TEST(TerminalConsole, RestoredWhenASignalEndsTheProgram) {
+    for (const int sig : {SIGPIPE, SIGTERM, SIGHUP, SIGALRM, SIGUSR1, SIGUSR2, SIGILL, SIGTRAP, SIGSYS, SIGXCPU}) {
+        PseudoTerminal pty;
+        if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals here";
+        termios before{};
+        ASSERT_EQ(::tcgetattr(pty.terminal(), &before), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            platform::TerminalConsole console(pty.terminal());
+            console.enable_mouse();
+            ::raise(sig);
+            ::_exit(console.raw() ? 3 : 4);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << strsignal(sig) << " status " << status;
+        termios after{};
+        ::tcgetattr(pty.terminal(), &after);
+        EXPECT_EQ(after.c_lflag, before.c_lflag) << strsignal(sig);
+        EXPECT_EQ(after.c_iflag, before.c_iflag) << strsignal(sig);
+        EXPECT_TRUE(pty.screen().ends_with("\033[?1006l\033[?1003l")) << strsignal(sig);
+    }
+}
+
 TEST(TerminalMouse, ReportsCellsAsMouseUnitsAndIsSwitchedOffAfter) {
     PseudoTerminal pty;
     if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals here";
@@ -80,14 +110,34 @@ TEST(TerminalMouse, ReportsCellsAsMouseUnitsAndIsSwitchedOffAfter) {
         std::uint16_t buttons = 0;
         EXPECT_TRUE(mouse.reset(buttons));
         EXPECT_EQ(pty.screen(), "\033[?1003h\033[?1006h");
-        EXPECT_EQ(mouse.state().x, 0);
-        pty.type("\033[<0;11;6M");
-        const platform::MouseReport r = mouse.state();
-        EXPECT_EQ(r.x, 80);
-        EXPECT_EQ(r.y, 40);
-        EXPECT_EQ(r.buttons, 1);
-        pty.type("\033[<0;11;6m");
+        using Pointer = std::pair<int, int>;
+        const auto pointer = [&mouse] {
+            const platform::MouseReport r = mouse.state();
+            return Pointer{r.x, r.y};
+        };
+        // As the DOS driver's reset: the pointer in the middle of the screen.
+        EXPECT_EQ(pointer(), Pointer(320, 100));
+        // The first report finds the pointer where it is: no jump, so a
+        // viewer does not start turning when the pointer enters the window.
+        pty.type("\033[<0;61;21M");
+        EXPECT_EQ(pointer(), Pointer(320, 100));
+        EXPECT_EQ(mouse.state().buttons, 1);
+        pty.type("\033[<32;62;19M");  // dragged a cell right, two up
+        EXPECT_EQ(pointer(), Pointer(328, 84));
+        pty.type("\033[<0;62;19m");
         EXPECT_EQ(mouse.state().buttons, 0);
+        // It stops at the edges of the 640 x 200 screen.
+        pty.type("\033[<35;1;1M");
+        EXPECT_EQ(pointer(), Pointer(0, 0));
+        pty.type("\033[<35;200;60M");
+        EXPECT_EQ(pointer(), Pointer(639, 199));
+        // A key that waits to be read does not hold the mouse up.
+        platform::TerminalKeyboard keyboard(console);
+        pty.type("a");
+        ASSERT_TRUE(keyboard.key_ready());
+        pty.type("\033[<35;60;20M");
+        EXPECT_EQ(pointer(), Pointer(312, 92));
+        EXPECT_EQ(keyboard.read_key(), 'a');
     }
     EXPECT_EQ(pty.screen(), "\033[?1006l\033[?1003l");
 }
