@@ -801,7 +801,7 @@ MaybeEquals
     ;
 
 ValidToken
-    : AToken { zef_keep_token(*state); }
+    : AToken { zef_keep_token(*state, yychar != ZEFBYYEMPTY); }
     ;
 
 AToken
