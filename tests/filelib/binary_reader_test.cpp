@@ -179,6 +179,21 @@ INSTANTIATE_TEST_SUITE_P(
                            return w.bytes_written();
                        },
                        1, "Nested Block size greater than parent block size.\nTag 40, Parent end"},
+        malformed_case{"leaf cut short by the end of the file",
+                       [] {
+                           block_writer w;
+                           w.magic().begin(id::ramp).leaf(id::data, reals({1, 2})).end();
+                           return w.bytes_written();
+                       },
+                       1, "test.w2m Corruption error in ramp\n"},
+        malformed_case{"text string shorter than its position",
+                       [] {
+                           block_writer w;
+                           w.magic().begin(id::object).begin(id::patch).begin(id::text);
+                           w.leaf(id::string, reals({1, 2})).end().end().end().trailer();
+                           return w.bytes_written();
+                       },
+                       1, "test.w2m Corruption error in Line\n"},
         malformed_case{"bad length width",
                        [] {
                            block_writer w;
