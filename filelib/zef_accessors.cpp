@@ -23,6 +23,14 @@ void replace_text(char*& field, char* text) {
     field = text;
 }
 
+// The mode setters keep a text only for their named mode; a text they do
+// not keep is freed once, also when it is the one the field held.
+void replace_named_text(char*& field, bool named, char* text) {
+    bool held = text == field;
+    replace_text(field, named ? text : nullptr);
+    if (!named && !held) std::free(text);
+}
+
 // The geometry's data record when its type is `type`, else the kind message.
 template <class Data>
 Data* data_of(zefGeometry* geometry, std::int32_t type, const char* operation, const char* kind) {
@@ -117,8 +125,7 @@ int zefSetMaterialName(zefMaterial* m, char* name) {
 int zefSetMaterialTexture(zefMaterial* m, int mode, char* name) {
     if (missing(m, "zefSetMaterialTexture", zef_form::B)) return 1;
     m->texture_mode = static_cast<std::uint8_t>(mode);
-    replace_text(m->texture_name, mode == 2 ? name : nullptr);
-    if (mode != 2 && name != m->texture_name) std::free(name);
+    replace_named_text(m->texture_name, mode == 2, name);
     return 0;
 }
 int zefSetMaterialRamp(zefMaterial* m, char* name) {
@@ -197,8 +204,7 @@ void zefSetTextureWrapU(zefTexture* t, int wrap) { t->wrap_u = static_cast<std::
 void zefSetTextureWrapV(zefTexture* t, int wrap) { t->wrap_v = static_cast<std::uint8_t>(wrap); }
 void zefSetTextureDetail(zefTexture* t, int mode, char* map) {
     t->detail_mode = static_cast<std::uint8_t>(mode);
-    replace_text(t->detail_map, mode != 0 ? map : nullptr);
-    if (mode == 0 && map != t->detail_map) std::free(map);
+    replace_named_text(t->detail_map, mode != 0, map);
 }
 void zefSetTextureMinify(zefTexture* t, int v) { t->minify = static_cast<std::uint8_t>(v); }
 void zefSetTextureMagnify(zefTexture* t, int v) { t->magnify = static_cast<std::uint8_t>(v); }
@@ -235,9 +241,7 @@ namespace {
 int set_material_mode(zefSurface* s, std::uint8_t& mode, char*& field, int value, char* name, const char* operation) {
     if (missing(s, operation, zef_form::B)) return 1;
     mode = static_cast<std::uint8_t>(value);
-    bool named = value == zef_material_named;
-    replace_text(field, named ? name : nullptr);
-    if (!named && name != field) std::free(name);
+    replace_named_text(field, value == zef_material_named, name);
     return 0;
 }
 

@@ -144,6 +144,9 @@ int read_children(zefFile* f, const block_texts& texts, Handle handle, bool resu
                 fail_message(texts.unexpected, name_of(f), f->current_tag);
                 return 1;
             }
+            // A leaf whose fields run past the end of the file is corrupt;
+            // a failing container has told its own failure.
+            if (result == 1 && leaf) fail_message(texts.corruption, name_of(f));
             if (result != 0) return result;
             if (leaf && finish_leaf(f, end) != 0) {
                 fail_message(texts.corruption, name_of(f));

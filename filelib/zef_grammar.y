@@ -547,7 +547,7 @@ PatchCommand
         { zef_end_geometry(*state); }
     | tPOLYSTRIP PolystripSpecifiers { zef_begin_geometry(*state, zefCreatePolystrip()); } '{' VertexList '}'
         { zef_end_geometry(*state); }
-    | tPMESH PmeshSpecifiers { zef_begin_geometry(*state, zefCreatePmesh()); } '{' PmeshCommandList '}'
+    | tPMESH PmeshSpecifiers { zef_begin_geometry(*state, zefCreatePmesh()); } '{' PmeshDepth PmeshCommandList '}'
         { zef_end_geometry(*state); }
     | tSPHERELIST { zef_begin_geometry(*state, zefCreateSphereList()); } SphereListSpecifiers
         '{' SphereListCommandList '}' { zef_end_geometry(*state); }
@@ -668,6 +668,13 @@ Vertex
     | '{' Fnumber Fnumber Fnumber Fnumber Fnumber Fnumber Fnumber Fnumber Fnumber '}'
         { float n[] = {$2, $3, $4, $5, $6, $7, $8, $9, $10}; if (!zefBuildTextVertex(*state, 9, n)) ++yyerrstatus; }
     | BogusBraced
+    ;
+
+/* A pmesh body holds one stack entry more than the other geometry bodies;
+   the format's pmesh limits (490 pool vertices, 979 connections in the first
+   object of a file) count it. */
+PmeshDepth
+    : %empty
     ;
 
 PmeshCommandList
@@ -801,7 +808,7 @@ MaybeEquals
     ;
 
 ValidToken
-    : AToken { zef_keep_token(*state); }
+    : AToken { zef_keep_token(*state, yychar != ZEFBYYEMPTY); }
     ;
 
 AToken

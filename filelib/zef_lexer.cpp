@@ -275,6 +275,7 @@ int zef_lexer::scan_word(int first, zef_token_value& value) {
 }
 
 int zef_lexer::next(zef_token_value& value) {
+    previous_text_.swap(text_);  // every token sets text_ afresh
     for (;;) {
         int c = get();
         switch (c) {

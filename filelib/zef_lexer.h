@@ -26,8 +26,10 @@ public:
     // The next token code, with its value.
     int next(zef_token_value& value);
     int line() const { return line_; }
-    // The characters of the last token.
+    // The characters of the last token, and of the one before it (the
+    // grammar's look-ahead may already have been read past a keyword).
     const std::string& text() const { return text_; }
+    const std::string& previous_text() const { return previous_text_; }
 
     // Takes the pending quoted string (NULL when there is none).
     zefString* take_pending();
@@ -55,6 +57,7 @@ private:
     int line_ = 1;
     std::string pushback_;  // read ahead and given back; the last byte is read next
     std::string text_;
+    std::string previous_text_;
     std::string pending_;
     bool has_pending_ = false;
     bool ended_ = false;

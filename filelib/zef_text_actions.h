@@ -58,4 +58,4 @@ void zef_bogus_command_block(zef_parse_state& state, char* name);
 void zef_bogus_command(zef_parse_state& state, char* name);
 void zef_bogus_token_command(zef_parse_state& state, bool block);
 void zef_bogus_braced(zef_parse_state& state);
-void zef_keep_token(zef_parse_state& state);
+void zef_keep_token(zef_parse_state& state, bool look_ahead_read);

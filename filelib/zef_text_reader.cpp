@@ -302,7 +302,8 @@ void zef_bogus_braced(zef_parse_state& s) {
     }
     s.lexer.skip_block();
 }
-void zef_keep_token(zef_parse_state& s) {
+void zef_keep_token(zef_parse_state& s, bool look_ahead_read) {
     std::free(s.valid_token);
-    s.valid_token = zefStrDup(s.lexer.text().c_str());
+    const std::string& keyword = look_ahead_read ? s.lexer.previous_text() : s.lexer.text();
+    s.valid_token = zefStrDup(keyword.c_str());
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "filelib/model_files.h"
 #include "support/block_writer.h"
 #include "support/image_files.h"
 
@@ -123,6 +124,24 @@ bytes texmap_file(std::uint16_t texels_id, std::uint32_t size) {
     return w.bytes_written();
 }
 
+// Text bodies behind the magic: the model that every record kind is in, and
+// comments, escapes, bogus blocks and the header without its keyword.
+bytes text_body(const std::string& text) { return bytes(text.begin(), text.end()); }
+
+const char* const text_odds = R"(/* a comment ** / still in it */ // a line comment
+( VERSION = 2 : 3 ; UNIT = MM ; ) { COMMENT { "a\x41\n" "b" } }
+FOO { a { b } } DATE { a }
+MATERIAL ( FOO ; ; NAME = m ) { DIFFUSE { .5e-3, 1 1 } SPECULAR { 1 1 1 0 } }
+TEXTURE ( NAME = t ) { MAP { "ab" "cd" } WRAP { CLAMP } FOO = "stale" }
+OBJECT ( VERTEX = NORMALS ) { FOO = 1 PATCH ( VERTEX = NORMALS 2D_TEXTURE ) {
+  POLYSTRIP { {1 2 3 4 5 6 7 8} {1 2 3 4 5 6 7 8} }
+  PMESH { VERTEX_POOL { {0 0 0 1 0 0 1 0} {1 0 0 0 1 0 1 1} {0 1 0 0 0 1 1 0} }
+          CONNECTION_LIST { {0 1 2} } } }
+  PATCH { POLYGON ( ) { { } {1 2 3} } } }
+)";
+
+bytes without_magic(const bytes& file) { return bytes(file.begin() + quf::magic_size, file.end()); }
+
 bytes board_replies() {
     // Create replies {length word: 8 bytes on channel 255, action 1, handle},
     // then a frame acknowledgement's worth of words.
@@ -168,6 +187,9 @@ int main(int argc, char** argv) {
     put(dir, "link", "replies", board_replies());
     const std::string keys = std::string(1, '\xFF') + "w\033[A~~a\r\n\033OP\033[21~\033[<0;11;6M\033[<0;11;6m\033[M !1\033";
     put(dir, "keys", "typed", bytes(keys.begin(), keys.end()));
+    put(dir, "filelib_text", "model", text_body(filelib_test::model_text));
+    put(dir, "filelib_text", "odds", text_body(text_odds));
+    put(dir, "filelib_binary", "model", without_magic(filelib_test::model_binary()));
     const std::string path = "3\n0 0 0  0 0 0\n100 0 0  0 270 0\n200 0 0  0 0 -90\n";
     put(dir, "spline", "three", bytes(path.begin(), path.end()));
     const std::string events = "3\n2 0.500000 1   1.0 2.0 3.0\n4 0.250000 9   200.0 0.0 0.0\n-1 0.1 258   0 0 0\n";

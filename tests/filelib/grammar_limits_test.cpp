@@ -56,7 +56,7 @@ TEST_P(TextLimits, ListParsesAtItsLimitAndOverflowsOneAfter) {
 INSTANTIATE_TEST_SUITE_P(FirstObject, TextLimits,
                          testing::Values(limit_case{"polygon vertices", 491, polygon},
                                          limit_case{"pmesh pool vertices", 490, pool},
-                                         limit_case{"connections", 980, connections},
+                                         limit_case{"connections", 979, connections},
                                          limit_case{"spheres", 981, spheres},
                                          limit_case{"line nodes", 982, line_nodes},
                                          limit_case{"text strings", 980, strings},

@@ -9,6 +9,7 @@
 #include "filelib/zef_accessors.h"
 #include "filelib/zef_count.h"
 #include "filelib/zef_lists.h"
+#include "filelib/zef_materials.h"
 #include "filelib/zef_messages.h"
 #include "filelib/zef_objects.h"
 #include "filelib/zef_open.h"
@@ -224,6 +225,29 @@ TEST(Surfaces, SettersAndCopiesFreeWhatTheyReplace) {
     EXPECT_NE(copy.name, s.name);
     zefResetSurface(&s);
     zefResetSurface(&copy);  // the sanitizer build finds any leak of the above
+}
+
+TEST(Accessors, ModeSettersGivenTheirOwnNameFreeItOnce) {
+    zefSurface s;
+    zefSetSurfaceF_Material(&s, zef_material_named, zefStrDup("m"));
+    zefSetSurfaceF_Material(&s, zef_material_default, s.front_name);
+    EXPECT_EQ(s.front_name, nullptr);
+    zefSetSurfaceB_Material(&s, zef_material_named, zefStrDup("m"));
+    zefSetSurfaceB_Material(&s, zef_material_named, s.back_name);
+    EXPECT_STREQ(s.back_name, "m");
+    zefResetSurface(&s);
+
+    zefMaterial* m = zefCreateMaterial();
+    zefSetMaterialTexture(m, 2, zefStrDup("t"));
+    zefSetMaterialTexture(m, 1, m->texture_name);
+    EXPECT_EQ(m->texture_name, nullptr);
+    zefFreeMaterial(m);
+
+    zefTexture* t = zefCreateTexture();
+    zefSetTextureDetail(t, 1, zefStrDup("d"));
+    zefSetTextureDetail(t, 0, t->detail_map);
+    EXPECT_EQ(t->detail_map, nullptr);
+    zefFreeTexture(t);
 }
 
 TEST_F(model, JoinPatchMovesTheGeometryInOrder) {

@@ -59,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "Found bogus block with token DATE as name, skipping.\n"},
         parse_case{"bogus command in an object", "OBJECT { FOO = 1 }", 0,
                    "found bogus command and keyword FOO, skipping.\n"},
+        parse_case{"bogus keyword command read past its keyword", "MATERIAL (NAME = m) { TEXTURE = x }", 0,
+                   "found bogus command with token TEXTURE, skipping.\n"},
         parse_case{"bogus specifier with its separator", "MATERIAL ( FOO ; ; NAME = x ) { }", 0,
                    "found bogus command and keyword FOO, skipping.\n"},
         parse_case{"bogus specifier without", "MATERIAL ( FOO ; NAME = x ) { }", 2, "syntax error"},
