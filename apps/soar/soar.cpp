@@ -12,7 +12,7 @@
 #include "apps/soar/startgex.h"
 #include "apps/soar/startup_profile.h"
 #include "apps/soar/viewer_state.h"
-#include "board/default_board.h"
+#include "apps/soar/emulated_board.h"
 #include "lib/core/scene.h"
 #include "apps/soar/fatal.h"
 
@@ -94,7 +94,7 @@ cheesy_scene* start_soar(gex::Build build, platform::ProgramContext& program) {
 int run_soar(gex::Build build, int argc, char** argv) {
     return platform::run_console_program(argc, argv, [build](platform::ProgramContext& program) {
         // Whatever base port the link opens, the emulated board answers there.
-        board::install_default_board(gex::is_older(build) ? board::ActionList::older : board::ActionList::current);
+        board::install_default_board(action_list_for(build), twin_factory(build));
         soar_main(build, program);
         return 0;
     });

@@ -152,7 +152,12 @@ TEST(ViewerProgram, TheSoarExecutableFliesTheExampleWithPipedKeys) {
     const std::string out = read_file(dir / "out.txt");
     EXPECT_NE(out.find("dumping image to file dump0.tga\n"), std::string::npos) << out;
     EXPECT_NE(out.find("dump friggy output\n"), std::string::npos);
-    EXPECT_EQ(std::filesystem::file_size(dir / "dump0.tga"), 18u + 640u * 480u * 3u);
+    const std::string dump = read_file(dir / "dump0.tga");
+    ASSERT_EQ(dump.size(), 18u + 640u * 480u * 3u);
+    // The board behind the program answers with the view's background, set by
+    // the example scene to 0.1 0.2 0.4: blue, green, red in the file.
+    EXPECT_EQ(dump.substr(18, 3), "\x66\x33\x1a");
+    EXPECT_EQ(dump.substr(dump.size() - 3), "\x66\x33\x1a");
     // Over two hundred frames: a pose every hundred.
     EXPECT_EQ(read_file(dir / "lastrun.spl").substr(0, 2), "3\n");
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "apps/soar/emulated_board.h"
 #include "board/default_board.h"
 #include "board/twin_board.h"
 #include "lib/core/build_profile.h"
@@ -20,23 +21,9 @@
 
 namespace test_support {
 
-inline board::ImageDialect dialect_for(gex::Build b) {
-    using gex::Build;
-    switch (b) {
-        case Build::soar: return board::ImageDialect::soar;
-        case Build::soarb:
-        case Build::soarc: return board::ImageDialect::soarb;
-        case Build::soard:
-        case Build::soare:
-        case Build::soarf:
-        case Build::soarh: return board::ImageDialect::soard;
-        default: return board::ImageDialect::soarg;
-    }
-}
-
-inline board::ActionList action_list_for(gex::Build b) {
-    return gex::is_older(b) ? board::ActionList::older : board::ActionList::current;
-}
+using soar::action_list_for;
+using soar::dialect_for;
+using soar::twin_factory;
 
 inline void reset_library_state() {
     gex::reset_library_globals();
@@ -45,12 +32,6 @@ inline void reset_library_state() {
     hyl::reset_session();
     gex_WarningLevel = 0;
     gex_SetWarnLogFile(nullptr);
-}
-
-inline board::EmulatedBoard::Factory twin_factory(gex::Build b) {
-    return [b](board::LinkAdapter& adapter, board::ActionList list) {
-        return std::make_unique<board::TwinBoard>(adapter, list, dialect_for(b));
-    };
 }
 
 // The library in one build, its scene record initialised, talking to a
