@@ -18,6 +18,7 @@
 #include "lib94/nodes/library_state.h"
 #include "lib94/nodes/node_creation.h"
 #include "lib94/state/library_queries.h"
+#include "platform/clock.h"
 #include "support/board_edition94.h"
 #include "support/temp_dir.h"
 
@@ -33,6 +34,9 @@ void read_input94(const std::uint8_t* data, std::size_t size, const char* extens
     const std::string path =
         dir.file(std::string("input") + extension, std::string(reinterpret_cast<const char*>(data + 1), size - 1));
 
+    // The boot's waits for the clock to tick end at once.
+    platform::SteppingClock clock;
+    const platform::ScopedClock scoped_clock(clock);
     gex94::select_edition(edition);
     board::install_earlier_default_board(test_support::board_edition(edition));
     gex94::reset_library_state();
