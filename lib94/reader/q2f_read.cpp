@@ -1,5 +1,6 @@
 #include "lib94/reader/q2f_read.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -549,6 +550,12 @@ private:
             const int k = body.i32();
             const int n = body.i32();
             if (body.is_short() || k <= 0 || n < 0) break;
+            if (n == 0) {
+                // Polygons without indices count towards the total and hold
+                // nothing: the group is passed over at once, whatever its count.
+                left -= std::min(k, left);
+                continue;
+            }
             const bool fits = polygon_size_fits(n);
             for (int i = 0; i < k && left > 0 && !body.is_short(); ++i, --left) {
                 polygon p;

@@ -269,6 +269,14 @@ TEST_P(Q2fRead, ConnectivityReadingsOfDriftfAndGextest) {
     ASSERT_EQ(gex_GetGeometryNumConnections(g), 3);
     EXPECT_EQ(gex_GetGeometryConnection(g, 2)->n_verts, 4);
     EXPECT_EQ(gex_GetGeometryConnection(g, 1)->index[2], 3);
+    // A group of empty polygons counts towards the total at once, however
+    // many it claims; the group behind it is still read.
+    r = read(pmesh_file(leaf_bytes(qid::polygon_connectivity,
+                                   body().i32(0x7FFFFFFF).i32(0x7FFFFFFE).i32(0).i32(1).i32(3).i32(0).i32(1).i32(2))));
+    ASSERT_TRUE(r.ok) << r.out;
+    g = geometry_of(r.object)[0];
+    ASSERT_EQ(gex_GetGeometryNumConnections(g), 1);
+    EXPECT_EQ(gex_GetGeometryConnection(g, 0)->index[2], 2);
     EXPECT_EQ(connectivity_reading_of("gextest"), ConnectivityReading::older_layout);
     EXPECT_EQ(connectivity_reading_of("drifte"), ConnectivityReading::collected);
 }
