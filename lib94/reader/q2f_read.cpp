@@ -560,7 +560,8 @@ private:
             for (int i = 0; i < k && left > 0 && !body.is_short(); ++i, --left) {
                 polygon p;
                 p.n_verts = n;
-                for (int j = 0; j < n; ++j) {
+                // A claimed size beyond what the block holds ends at its end.
+                for (int j = 0; j < n && !body.is_short(); ++j) {
                     const std::int32_t index = body.i32();
                     if (fits) p.index[static_cast<std::size_t>(j)] = index;
                 }

@@ -277,6 +277,10 @@ TEST_P(Q2fRead, ConnectivityReadingsOfDriftfAndGextest) {
     g = geometry_of(r.object)[0];
     ASSERT_EQ(gex_GetGeometryNumConnections(g), 1);
     EXPECT_EQ(gex_GetGeometryConnection(g, 0)->index[2], 2);
+    // A polygon claiming more indices than the block holds ends the block.
+    r = read(pmesh_file(leaf_bytes(qid::polygon_connectivity, body().i32(1).i32(1).i32(0x7FFFFFFF).i32(0))));
+    EXPECT_TRUE(r.ok) << r.out;
+    EXPECT_EQ(gex_GetGeometryNumConnections(geometry_of(r.object)[0]), 0);
     EXPECT_EQ(connectivity_reading_of("gextest"), ConnectivityReading::older_layout);
     EXPECT_EQ(connectivity_reading_of("drifte"), ConnectivityReading::collected);
 }
