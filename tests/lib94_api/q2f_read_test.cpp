@@ -3,6 +3,7 @@
 // the board.
 #include "library94_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -453,7 +454,7 @@ struct Malformed {
 };
 
 bytes with_trailer_cut(bytes b, std::size_t cut) {
-    b.resize(b.size() - cut);
+    b.erase(b.end() - static_cast<std::ptrdiff_t>(std::min(cut, b.size())), b.end());
     return b;
 }
 
