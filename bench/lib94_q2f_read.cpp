@@ -5,15 +5,11 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
-#include "bench_session.h"
+#include "bgf_read_loop.h"
 #include "many_vertices_file.h"
 #include "board/default_board.h"
 #include "board/earlier/earlier_board.h"
-#include "lib/core/node_edit.h"
-#include "lib/core/node_registry.h"
-#include "lib/load/readers/bgfread.h"
 #include "lib94/api/objects.h"
 #include "lib94/link/link94.h"
 #include "lib94/nodes/edition.h"
@@ -49,18 +45,7 @@ void BM_Q2fRead1994(benchmark::State& state) {
 
 void BM_Q2fReadCurrentLibrary(benchmark::State& state) {
     const std::string path = bench_support::write_many_vertices_file("gex_bench_q2f94.q2f", false);
-    const auto size = static_cast<std::int64_t>(std::filesystem::file_size(path));
-    bench_support::Session session;
-    for (auto _ : state) {
-        gex_node* object = gex_bgfRead(path.c_str());
-        benchmark::DoNotOptimize(object);
-        state.PauseTiming();
-        if (!object) state.SkipWithError("the file was not read");
-        std::vector<gex_node*> left = gex::registered_nodes();
-        for (auto it = left.rbegin(); it != left.rend(); ++it) free_node(*it);
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * size);
+    bench_support::read_with_bgf(state, path);
     std::filesystem::remove(path);
 }
 

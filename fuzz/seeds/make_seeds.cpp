@@ -22,24 +22,15 @@ bytes reals(std::initializer_list<float> values) {
     return b;
 }
 
-bytes with_build_byte(const bytes& file) {
-    bytes out{0};
+bytes with_build_byte(const bytes& file, std::uint8_t choice = 0) {
+    bytes out{choice};
     out.insert(out.end(), file.begin(), file.end());
     return out;
 }
 
-bytes geometry_file() {
-    block_writer w;
-    w.magic()
-        .begin(id::header)
-        .leaf(id::filetype, body().u8(0))
-        .leaf(id::unit, body().u8(1))
-        .leaf(id::scale, body().f32(2))
-        .end()
-        .begin(id::boundary)
-        .leaf(id::box, reals({0, 0, 0, 2, 2, 2, 0, 0, 0}))
-        .end()
-        .begin(id::object)
+// An object with a LOD of every kind of patch and a direct patch.
+void object_blocks(block_writer& w) {
+    w.begin(id::object)
         .leaf(id::name, body().str("tree"))
         .leaf(id::f_material, body().u8(1).str("bark"))
         .leaf(id::special, body().str("obj"))
@@ -77,8 +68,22 @@ bytes geometry_file() {
         .leaf(id::vertex_first + 1, reals({0, 0, 0, 0, 0, 1}))
         .end()
         .end()
+        .end();
+}
+
+bytes geometry_file() {
+    block_writer w;
+    w.magic()
+        .begin(id::header)
+        .leaf(id::filetype, body().u8(0))
+        .leaf(id::unit, body().u8(1))
+        .leaf(id::scale, body().f32(2))
         .end()
-        .trailer();
+        .begin(id::boundary)
+        .leaf(id::box, reals({0, 0, 0, 2, 2, 2, 0, 0, 0}))
+        .end();
+    object_blocks(w);
+    w.trailer();
     return w.bytes_written();
 }
 
@@ -114,6 +119,16 @@ bytes combined_file() {
     bytes out = block_writer().magic().raw(material_blocks()).bytes_written();
     out.insert(out.end(), geometry.begin() + quf::magic_size, geometry.end());
     return out;
+}
+
+// The 1994 library's top level knows no BOUNDARY: a header, the material
+// blocks and the object.
+bytes earlier_file() {
+    block_writer w;
+    w.magic().begin(id::header).leaf(id::unit, body().u8(1)).end().raw(material_blocks());
+    object_blocks(w);
+    w.trailer();
+    return w.bytes_written();
 }
 
 bytes texmap_file(std::uint16_t texels_id, std::uint32_t size) {
@@ -184,6 +199,13 @@ int main(int argc, char** argv) {
     put(dir, "sgi", "verbatim", test_support::sgi_file(sgi, bytes(64 * 64 * 3, 0x22)));
     sgi.storage = 257;
     put(dir, "sgi", "rle", test_support::sgi_file(sgi, bytes(64 * 64 * 3, 0x33)));
+    // The 1994 library's targets: the byte in front picks the edition and the
+    // reading of the mesh connectivity.
+    for (std::uint8_t choice = 0; choice < 9; ++choice)
+        put(dir, "q2f94", "tree" + std::to_string(choice), with_build_byte(earlier_file(), choice));
+    for (std::uint8_t edition = 0; edition < 3; ++edition)
+        put(dir, "rzm94", "map" + std::to_string(edition), with_build_byte(bytes(64 * 64 * 4, 0x40), edition));
+    put(dir, "rzm94", "wide", with_build_byte(bytes(128 * 64 * 4, 0x41), 0));
     put(dir, "link", "replies", board_replies());
     const std::string keys = std::string(1, '\xFF') + "w\033[A~~a\r\n\033OP\033[21~\033[<0;11;6M\033[<0;11;6m\033[M !1\033";
     put(dir, "keys", "typed", bytes(keys.begin(), keys.end()));

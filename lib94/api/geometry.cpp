@@ -85,9 +85,7 @@ int connection_count(const gex_CONNBLOCK* first) { return chain_count(first); }
 
 gex_GEOMETRY* gex_NewGeometry() { return create_node<gex_GEOMETRY>(gex94_type_geometry, gex_init_geometry); }
 
-void gex_DeleteGeometry(gex_GEOMETRY* geometry) {
-    if (begin_delete(geometry, "Attempt to delete NULL geometry\n")) finish_delete(geometry);
-}
+void gex_DeleteGeometry(gex_GEOMETRY* geometry) { delete_node(geometry, "Attempt to delete NULL geometry\n", nullptr); }
 
 void gex_SetGeometryGeotype(gex_GEOMETRY* geometry, int type) {
     if (!usable(geometry, "Attempt to SetGeometryGeotype on NULL geometry\n")) return;

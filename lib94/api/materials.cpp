@@ -41,12 +41,11 @@ void get_material_colour(gex_MATERIAL* m, float (gex_MATERIAL::*field)[3], float
 gex_MATERIAL* gex_NewMaterial() { return create_node<gex_MATERIAL>(gex94_type_material, gex_init_material); }
 
 void gex_DeleteMaterial(gex_MATERIAL* material) {
-    if (!begin_delete(material, "Attempt to delete NULL material\n")) return;
-    if (take_reference_drop(material)) {
-        move_reference(material->ramp, static_cast<gex_RAMP*>(nullptr));
-        move_reference(material->texture, static_cast<gex_TEXTURE*>(nullptr));
-    }
-    finish_delete(material);
+    delete_node(material, "Attempt to delete NULL material\n", [](gex_node* node) {
+        auto* m = static_cast<gex_MATERIAL*>(node);
+        move_reference(m->ramp, static_cast<gex_RAMP*>(nullptr));
+        move_reference(m->texture, static_cast<gex_TEXTURE*>(nullptr));
+    });
 }
 
 void gex_SetMtlEmissive(gex_MATERIAL* m, float r, float g, float b) {
@@ -99,11 +98,7 @@ gex_TEXTURE* gex_GetMaterialTexture(gex_MATERIAL* m) {
 
 gex_TEXMAP* gex_NewTexmap() { return create_node<gex_TEXMAP>(gex94_type_texmap, gex_init_texmap); }
 
-void gex_DeleteTexmap(gex_TEXMAP* texmap) {
-    if (!begin_delete(texmap, "Attempt to delete NULL texmap\n")) return;
-    std::vector<std::uint32_t>().swap(texmap->texels);
-    finish_delete(texmap);
-}
+void gex_DeleteTexmap(gex_TEXMAP* texmap) { delete_node(texmap, "Attempt to delete NULL texmap\n", nullptr); }
 
 // Runs whatever the OK flag says.
 int gex_SetTexmapTexels(gex_TEXMAP* texmap, std::vector<std::uint32_t> texels, int u_size, int v_size, int mode) {
@@ -130,9 +125,9 @@ int gex_SetTexmapTexels(gex_TEXMAP* texmap, std::vector<std::uint32_t> texels, i
 gex_TEXTURE* gex_NewTexture() { return create_node<gex_TEXTURE>(gex94_type_texture, gex_init_texture); }
 
 void gex_DeleteTexture(gex_TEXTURE* texture) {
-    if (!begin_delete(texture, "Attempt to delete NULL texture\n")) return;
-    if (take_reference_drop(texture)) move_reference(texture->texmap, static_cast<gex_TEXMAP*>(nullptr));
-    finish_delete(texture);
+    delete_node(texture, "Attempt to delete NULL texture\n", [](gex_node* node) {
+        move_reference(static_cast<gex_TEXTURE*>(node)->texmap, static_cast<gex_TEXMAP*>(nullptr));
+    });
 }
 
 gex_RAMP* gex_NewRamp() {
@@ -140,9 +135,7 @@ gex_RAMP* gex_NewRamp() {
     return create_node<gex_RAMP>(gex94_type_ramp, gex_init_ramp);
 }
 
-void gex_DeleteRamp(gex_RAMP* ramp) {
-    if (begin_delete(ramp, "Attempt to delete NULL ramp\n")) finish_delete(ramp);
-}
+void gex_DeleteRamp(gex_RAMP* ramp) { delete_node(ramp, "Attempt to delete NULL ramp\n", nullptr); }
 
 void gex_SetRampColors(gex_RAMP* ramp, float r0, float g0, float b0, float r1, float g1, float b1) {
     if (!usable(ramp, "Attempt to SetRampColors on NULL ramp\n")) return;

@@ -1,7 +1,7 @@
 #pragma once
 // What every interface operation of the library does around its own work:
-// the error latch, unhiding a node before touching it, the flush on set,
-// counted references and the release of what a freed node owned.
+// the error latch, unhiding a node before touching it, the flush on set and
+// counted references.
 #include "lib94/nodes/library_state.h"
 #include "lib94/nodes/node_creation.h"
 #include "lib94/nodes/nodes.h"
@@ -59,13 +59,8 @@ T* create_node(gex94_TYPE type, gex_node_init init) {
     return static_cast<T*>(new_node(node_size(type), type, init));
 }
 
-// The start of every gex_Delete...: false (and nothing done) while the library
-// is not OK or for a NULL node, which latches `null_message`.
-bool begin_delete(gex_node* node, const char* null_message);
-
-// The end of every gex_Delete...: when nothing counts a reference on the node
-// any more, its list entries are freed (their members' counts dropped) and so
-// is what it owns; then free_node. Returns free_node's result.
-int finish_delete(gex_node* node);
+// Every gex_Delete... is delete_node (node_creation.h) with the drop of the
+// references its node type holds.
+using gex94::delete_node;
 
 }  // namespace gex94::api

@@ -15,14 +15,10 @@ gex_OBJECT* gex_NewObject() { return create_node<gex_OBJECT>(gex94_type_object, 
 gex_LOD* gex_NewLod() { return create_node<gex_LOD>(gex94_type_lod, gex_init_lod); }
 gex_GEOGROUP* gex_NewGeogroup() { return create_node<gex_GEOGROUP>(gex94_type_geogroup, gex_init_geogroup); }
 
-void gex_DeleteObject(gex_OBJECT* object) {
-    if (begin_delete(object, "Attempt to delete NULL object\n")) finish_delete(object);
-}
-void gex_DeleteLod(gex_LOD* lod) {
-    if (begin_delete(lod, "Attempt to delete NULL lod\n")) finish_delete(lod);
-}
+void gex_DeleteObject(gex_OBJECT* object) { delete_node(object, "Attempt to delete NULL object\n", nullptr); }
+void gex_DeleteLod(gex_LOD* lod) { delete_node(lod, "Attempt to delete NULL lod\n", nullptr); }
 void gex_DeleteGeogroup(gex_GEOGROUP* geogroup) {
-    if (begin_delete(geogroup, "Attempt to delete NULL geogroup\n")) finish_delete(geogroup);
+    delete_node(geogroup, "Attempt to delete NULL geogroup\n", nullptr);
 }
 
 // The child records its parent when it joins the list.

@@ -34,12 +34,11 @@ gex_ZONE* gex_GetSceneNextZone() {
 gex_ZONE* gex_NewZone() { return create_node<gex_ZONE>(gex94_type_zone, gex_init_zone); }
 
 void gex_DeleteZone(gex_ZONE* zone) {
-    if (!begin_delete(zone, "Attempt to delete NULL zone\n")) return;
-    if (take_reference_drop(zone)) {
-        move_reference(zone->root_dcs, static_cast<gex_DCS*>(nullptr));
-        move_reference(zone->lmodel, static_cast<gex_LMODEL*>(nullptr));
-    }
-    finish_delete(zone);
+    delete_node(zone, "Attempt to delete NULL zone\n", [](gex_node* node) {
+        auto* z = static_cast<gex_ZONE*>(node);
+        move_reference(z->root_dcs, static_cast<gex_DCS*>(nullptr));
+        move_reference(z->lmodel, static_cast<gex_LMODEL*>(nullptr));
+    });
 }
 
 // The root DCS and the lighting model are counted where they are set, as the
@@ -78,10 +77,7 @@ int gex_GetZoneEnable(gex_ZONE* zone) {
 
 gex_VIEW* gex_NewView() { return create_node<gex_VIEW>(gex94_type_view, gex_init_view); }
 
-void gex_DeleteView(gex_VIEW* view) {
-    if (!begin_delete(view, "Attempt to delete NULL view\n")) return;
-    finish_delete(view);
-}
+void gex_DeleteView(gex_VIEW* view) { delete_node(view, "Attempt to delete NULL view\n", nullptr); }
 
 void gex_AddZoneToView(gex_VIEW* view, gex_ZONE* zone) { add_item(view ? &view->zone_list : nullptr, zone); }
 void gex_RemoveZoneFromView(gex_VIEW* view, gex_ZONE* zone) {
@@ -196,11 +192,11 @@ void attach_carrier(gex_node* node, gex_DCS* dcs) {
 
 }  // namespace
 
+// The tree links keep their counts until the DCS is pruned, so a linked DCS
+// is never freed under its neighbours' pointers.
 void gex_DeleteDCS(gex_DCS* dcs) {
-    if (!begin_delete(dcs, "Attempt to Delete NULL DCS\n")) return;
-    // The tree links keep their counts until the DCS is pruned, so a linked
-    // DCS is never freed under its neighbours' pointers.
-    if (take_reference_drop(dcs)) {
+    delete_node(dcs, "Attempt to Delete NULL DCS\n", [](gex_node* d) {
+        auto* dcs = static_cast<gex_DCS*>(d);
         gex_node* node = dcs->node;
         drop_reference(node);
         dcs->node = nullptr;
@@ -208,8 +204,7 @@ void gex_DeleteDCS(gex_DCS* dcs) {
         // pointer to a DCS that no longer carries it and may be freed.
         if (node && node->type_check == gex94_type_instance && static_cast<gex_INSTANCE*>(node)->dcs == dcs)
             static_cast<gex_INSTANCE*>(node)->dcs = nullptr;
-    }
-    finish_delete(dcs);
+    });
 }
 
 void gex_GetDcsLinkage(gex_DCS* dcs, gex_DCS** back, gex_DCS** child, gex_DCS** sibling) {
@@ -406,18 +401,15 @@ void gex_PruneDCS(gex_DCS* dcs) {
 gex_INSTANCE* gex_NewInstance() { return create_node<gex_INSTANCE>(gex94_type_instance, gex_init_instance); }
 
 void gex_DeleteInstance(gex_INSTANCE* inst) {
-    if (!begin_delete(inst, "Attempt to Delete NULL instance\n")) return;
-    if (!take_reference_drop(inst)) {
-        finish_delete(inst);
-        return;
-    }
-    move_reference(inst->object, static_cast<gex_OBJECT*>(nullptr));
-    move_reference(inst->forcelod, static_cast<gex_LOD*>(nullptr));
-    move_reference(inst->f_material, static_cast<gex_MATERIAL*>(nullptr));
-    move_reference(inst->b_material, static_cast<gex_MATERIAL*>(nullptr));
-    move_reference(inst->f_texture, static_cast<gex_TEXTURE*>(nullptr));
-    move_reference(inst->b_texture, static_cast<gex_TEXTURE*>(nullptr));
-    finish_delete(inst);
+    delete_node(inst, "Attempt to Delete NULL instance\n", [](gex_node* node) {
+        auto* i = static_cast<gex_INSTANCE*>(node);
+        move_reference(i->object, static_cast<gex_OBJECT*>(nullptr));
+        move_reference(i->forcelod, static_cast<gex_LOD*>(nullptr));
+        move_reference(i->f_material, static_cast<gex_MATERIAL*>(nullptr));
+        move_reference(i->b_material, static_cast<gex_MATERIAL*>(nullptr));
+        move_reference(i->f_texture, static_cast<gex_TEXTURE*>(nullptr));
+        move_reference(i->b_texture, static_cast<gex_TEXTURE*>(nullptr));
+    });
 }
 
 namespace {
@@ -494,10 +486,7 @@ int gex_GetInstIntersect(gex_INSTANCE* inst) {
 
 gex_LMODEL* gex_NewLmodel() { return create_node<gex_LMODEL>(gex94_type_lmodel, gex_init_lmodel); }
 
-void gex_DeleteLmodel(gex_LMODEL* lmodel) {
-    if (!begin_delete(lmodel, "Attempt to delete NULL Lmodel\n")) return;
-    finish_delete(lmodel);
-}
+void gex_DeleteLmodel(gex_LMODEL* lmodel) { delete_node(lmodel, "Attempt to delete NULL Lmodel\n", nullptr); }
 
 void gex_AddLightToLmodel(gex_LMODEL* lmodel, gex_LIGHT* light) {
     add_item(lmodel ? &lmodel->light_list : nullptr, light);
@@ -519,9 +508,9 @@ gex_LIGHT* gex_GetLmodelNextLight(gex_LMODEL* lmodel) {
 gex_LIGHT* gex_NewLight() { return create_node<gex_LIGHT>(gex94_type_light, gex_init_light); }
 
 void gex_DeleteLight(gex_LIGHT* light) {
-    if (!begin_delete(light, "Attempt to delete NULL light\n")) return;
-    if (take_reference_drop(light)) move_reference(light->dcs, static_cast<gex_DCS*>(nullptr));
-    finish_delete(light);
+    delete_node(light, "Attempt to delete NULL light\n", [](gex_node* node) {
+        move_reference(static_cast<gex_LIGHT*>(node)->dcs, static_cast<gex_DCS*>(nullptr));
+    });
 }
 
 void gex_SetLightType(gex_LIGHT* light, int type) {

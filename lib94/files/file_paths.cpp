@@ -49,13 +49,13 @@ gex_PATHITEM* gex_NewPathItem() { return create_node<gex_PATHITEM>(gex94_type_pa
 gex_EXTNITEM* gex_NewExtnItem() { return create_node<gex_EXTNITEM>(gex94_type_extnitem, gex_init_extnitem); }
 
 void gex_DeleteFilePath(gex_FILEPATH* fp) {
-    if (begin_delete(fp, "Attempt to delete NULL filepath\n")) finish_delete(fp);
+    delete_node(fp, "Attempt to delete NULL filepath\n", nullptr);
 }
 void gex_DeletePathItem(gex_PATHITEM* pi) {
-    if (begin_delete(pi, "Attempt to delete NULL pathitem\n")) finish_delete(pi);
+    delete_node(pi, "Attempt to delete NULL pathitem\n", nullptr);
 }
 void gex_DeleteExtnItem(gex_EXTNITEM* ei) {
-    if (begin_delete(ei, "Attempt to delete NULL extnitem\n")) finish_delete(ei);
+    delete_node(ei, "Attempt to delete NULL extnitem\n", nullptr);
 }
 
 void gex_AddPathItemToFilePath(gex_FILEPATH* fp, gex_PATHITEM* pi) { add_item(fp ? &fp->path_list : nullptr, pi); }

@@ -57,11 +57,9 @@ void gex_InitNameTable() {
 gex_NAMEENTRY* gex_NewName() { return create_node<gex_NAMEENTRY>(gex94_type_nameentry, gex_init_nameentry); }
 
 void gex_DeleteName(gex_NAMEENTRY* entry) {
-    if (!begin_delete(entry, "Attempt to delete NULL name\n")) return;
-    if (take_reference_drop(entry)) move_reference(entry->named_node, static_cast<gex_node*>(nullptr));
-    // An entry still in the table keeps its string: the table finds its
-    // bucket by it, and lookups compare it.
-    finish_delete(entry);
+    delete_node(entry, "Attempt to delete NULL name\n", [](gex_node* node) {
+        move_reference(static_cast<gex_NAMEENTRY*>(node)->named_node, static_cast<gex_node*>(nullptr));
+    });
 }
 
 void gex_SetNameString(gex_NAMEENTRY* entry, const char* s) {
@@ -120,7 +118,7 @@ void gex_ClearNameTable() {
                 // application holds another. The delete runs even while the
                 // library is latched.
                 move_reference(entry->named_node, static_cast<gex_node*>(nullptr));
-                finish_delete(entry);
+                free_node(entry);
             }
             e = next;
         }

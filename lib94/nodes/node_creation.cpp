@@ -1,5 +1,6 @@
 #include "lib94/nodes/node_creation.h"
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <new>
@@ -56,6 +57,32 @@ gex_node* allocate(int code) {
     }
 }
 
+// The lists a node owns (none for most types).
+std::array<gex_superlist*, 2> owned_lists(gex_node* node) {
+    switch (node->type_check) {
+    case gex94_type_view: return {&static_cast<gex_VIEW*>(node)->zone_list, nullptr};
+    case gex94_type_lmodel: return {&static_cast<gex_LMODEL*>(node)->light_list, nullptr};
+    case gex94_type_object: return {&static_cast<gex_OBJECT*>(node)->lod_list, nullptr};
+    case gex94_type_lod: return {&static_cast<gex_LOD*>(node)->geogroup_list, nullptr};
+    case gex94_type_geogroup: return {&static_cast<gex_GEOGROUP*>(node)->geometry_list, nullptr};
+    case gex94_type_filepath: {
+        auto* fp = static_cast<gex_FILEPATH*>(node);
+        return {&fp->path_list, &fp->extn_list};
+    }
+    default: return {nullptr, nullptr};
+    }
+}
+
+// The entries of a freed owner go with it; the members stay, one reference
+// fewer each.
+void release_lists(gex_node* node) {
+    for (gex_superlist* list : owned_lists(node)) {
+        if (!list) continue;
+        for (gex_list* e = list->head; e; e = e->next) drop_reference(e->item);
+        clear_superlist(list);
+    }
+}
+
 }  // namespace
 
 gex_node* node_from_id(std::uint32_t host_id) {
@@ -82,7 +109,8 @@ bool take_reference_drop(gex_node* node) {
 }
 
 void drop_reference(gex_node* node) {
-    if (node) --node->ref_count;
+    // A count never goes below 0: a node nothing counts stays freeable.
+    if (node && node->ref_count > 0) --node->ref_count;
 }
 
 int delete_node(gex_node* node, const char* null_message, void (*drop)(gex_node* node)) {
@@ -93,8 +121,10 @@ int delete_node(gex_node* node, const char* null_message, void (*drop)(gex_node*
     }
     if (node->hidden) node->unhide(node);
     if (drop && take_reference_drop(node)) drop(node);
+    // A texture map's texels go at its delete, even when other references keep
+    // the node. A name entry keeps its string while it is kept: the name table
+    // finds its bucket by it.
     if (node->type_check == gex94_type_texmap) std::vector<std::uint32_t>().swap(static_cast<gex_TEXMAP*>(node)->texels);
-    if (node->type_check == gex94_type_nameentry) std::string().swap(static_cast<gex_NAMEENTRY*>(node)->name);
     return free_node(node);
 }
 
@@ -118,6 +148,7 @@ gex_node* new_node(int size, gex94_TYPE type, gex_node_init init) {
 int free_node(gex_node* node) {
     if (!node) return 0;
     if (node->ref_count == 0) {
+        release_lists(node);
         node->delete_(node);
         release_node(node);
         return 0;
@@ -161,7 +192,7 @@ void remove_item(gex_superlist* list, gex_node* node) {
     }
     __gex_remove_list_item(list, node);
     unlink_superlist_item(list, entry);
-    --node->ref_count;
+    drop_reference(node);
     delete entry;
 }
 

@@ -15,7 +15,9 @@ namespace gex94 {
 gex_node* new_node(int size, gex94_TYPE type, gex_node_init init);
 
 // Deletes the twin and frees the node when nothing counts a reference on it
-// (result 0); otherwise keeps it and returns the remaining count.
+// (result 0): the entries of the lists it owns go with it and their members
+// count one reference fewer. Otherwise keeps it and returns the remaining
+// count.
 int free_node(gex_node* node);
 
 // Appends the node to the list and tells the board. A NULL list latches; a
@@ -29,14 +31,16 @@ void remove_item(gex_superlist* list, gex_node* node);
 // are dropped then, and never again.
 bool take_reference_drop(gex_node* node);
 
-// One counted reference less on `node`, when there is one.
+// One counted reference less on `node`, when there is one: a count never
+// goes below 0.
 void drop_reference(gex_node* node);
 
 // The common form of every gex_DeleteX: nothing while the library is not OK
 // (result -1); a NULL node latches `null_message` (-1); otherwise the node is
 // unhidden if hidden, `drop` drops the references it holds (on the first
-// delete only: a node kept by other references may be deleted again), the
-// buffers it owns are freed, and free_node's result is returned.
+// delete only: a node kept by other references may be deleted again), a
+// texture map's texels are freed, and free_node's result is returned. Every
+// gex_DeleteX of the interface goes through here.
 int delete_node(gex_node* node, const char* null_message, void (*drop)(gex_node* node));
 
 // Live nodes by host id: the numbers that messages print stand for these.

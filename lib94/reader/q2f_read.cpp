@@ -1,5 +1,6 @@
 #include "lib94/reader/q2f_read.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -549,11 +550,18 @@ private:
             const int k = body.i32();
             const int n = body.i32();
             if (body.is_short() || k <= 0 || n < 0) break;
+            if (n == 0) {
+                // Polygons without indices count towards the total and hold
+                // nothing: the group is passed over at once, whatever its count.
+                left -= std::min(k, left);
+                continue;
+            }
             const bool fits = polygon_size_fits(n);
             for (int i = 0; i < k && left > 0 && !body.is_short(); ++i, --left) {
                 polygon p;
                 p.n_verts = n;
-                for (int j = 0; j < n; ++j) {
+                // A claimed size beyond what the block holds ends at its end.
+                for (int j = 0; j < n && !body.is_short(); ++j) {
                     const std::int32_t index = body.i32();
                     if (fits) p.index[static_cast<std::size_t>(j)] = index;
                 }
@@ -708,9 +716,9 @@ public:
         walk(context::lod);
         // The file's reference point stands against the centre that the
         // bounding of its patches put there; a LOD whose patches did not
-        // send it is sent here.
+        // send it, or that changed after its last patch, is sent here.
         if (has_reference_) std::memcpy(lod->hot_spot, reference_, sizeof reference_);
-        if (has_reference_ || !had_patch_) flush_node(lod);
+        if (has_reference_ || !had_patch_ || changed_after_patch_) flush_node(lod);
     }
 
     flow on_block(quf::source&, const block& b, context, action what) override {
@@ -725,6 +733,7 @@ public:
         case qid::distance:
             s_.lod->switch_in = body.f32();
             s_.lod->switch_out = body.f32();
+            changed_after_patch_ = had_patch_;
             break;
         case qid::reference:
             body.reals(reference_, 3);
@@ -732,6 +741,7 @@ public:
             break;
         case qid::patch:
             had_patch_ = true;
+            changed_after_patch_ = false;  // its bounding sends the LOD
             patch_visitor(s_, b).read();
             break;
         default: break;
@@ -745,6 +755,7 @@ private:
     float reference_[3] = {0, 0, 0};
     bool has_reference_ = false;
     bool had_patch_ = false;
+    bool changed_after_patch_ = false;
 };
 
 class object_visitor final : public container_visitor {

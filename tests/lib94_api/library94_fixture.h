@@ -21,19 +21,11 @@
 #include "lib94/nodes/nodes.h"
 #include "lib94/reader/q2f_read.h"
 #include "lib94/state/library_queries.h"
+#include "support/board_edition94.h"
 
 namespace test94 {
 
 using gex94::Edition;
-
-inline board::Edition94 board_edition(Edition e) {
-    switch (e) {
-    case Edition::L: return board::Edition94::L;
-    case Edition::D: return board::Edition94::D;
-    case Edition::N: return board::Edition94::N;
-    }
-    return board::Edition94::D;
-}
 
 inline std::string edition_test_name(const ::testing::TestParamInfo<Edition>& info) {
     return std::string(gex94::edition_name(info.param));
@@ -43,7 +35,7 @@ class Library94 : public ::testing::TestWithParam<Edition> {
 protected:
     void SetUp() override {
         gex94::select_edition(GetParam());
-        board::install_earlier_default_board(board_edition(GetParam()));
+        board::install_earlier_default_board(test_support::board_edition(GetParam()));
         gex94::reset_library_state();
         gex94::reset_link();
         gex94::reset_local_serials();

@@ -8,6 +8,7 @@
 #include "lib94/api/materials.h"
 #include "lib94/api/objects.h"
 #include "lib94/api/scene_structure.h"
+#include "lib94/nodes/node_creation.h"
 
 namespace test94 {
 namespace {
@@ -80,6 +81,37 @@ TEST_P(ListEdits, FilePathItemsKeepTheCallersStrings) {
     gex_SetTextureFilePath(nullptr);
     EXPECT_EQ(status(), "Attempt to SetFilePath with NULL\n");
     EXPECT_EQ(gex_GetTextureFilePath(), nullptr);
+}
+
+// The node layer's delete is the one every gex_DeleteX runs: a freed owner
+// lets its members go, and a name entry that the table keeps keeps its name.
+TEST_P(ListEdits, TheOneDeleteReleasesListsAndKeepsAKeptNamesString) {
+    gex_OBJECT* o = gex_NewObject();
+    gex_LOD* lod = gex_NewLod();
+    gex_AddLodToObject(o, lod);
+    EXPECT_EQ(delete_node(o, "Attempt to delete NULL object\n", nullptr), 0);
+    EXPECT_EQ(lod->ref_count, 0);
+    EXPECT_EQ(delete_node(lod, "Attempt to delete NULL lod\n", nullptr), 0);
+
+    gex_NAMEENTRY* entry = gex_NewName();
+    gex_SetNameString(entry, "tree");
+    gex_AddNameToTable(entry);
+    EXPECT_EQ(delete_node(entry, "Attempt to delete NULL name\n", nullptr), 1);
+    EXPECT_EQ(entry->name, "tree");
+    gex_RemoveNameFromTable(entry);
+    EXPECT_TRUE(ok()) << status();
+    EXPECT_EQ(delete_node(entry, "Attempt to delete NULL name\n", nullptr), 0);
+}
+
+// A count stays at 0 when a drop finds nothing counted, so the node can still
+// be freed by its delete.
+TEST_P(ListEdits, ACountNeverGoesBelowZero) {
+    gex_TEXTURE* t = gex_NewTexture();
+    drop_reference(t);
+    EXPECT_EQ(t->ref_count, 0);
+    const std::size_t live = live_node_count();
+    gex_DeleteTexture(t);
+    EXPECT_EQ(live_node_count(), live - 1);
 }
 
 TEST_P(ListEdits, FrameAckCopyInTheLatestEditionOnly) {

@@ -3,6 +3,7 @@
 // the board.
 #include "library94_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -269,6 +270,18 @@ TEST_P(Q2fRead, ConnectivityReadingsOfDriftfAndGextest) {
     ASSERT_EQ(gex_GetGeometryNumConnections(g), 3);
     EXPECT_EQ(gex_GetGeometryConnection(g, 2)->n_verts, 4);
     EXPECT_EQ(gex_GetGeometryConnection(g, 1)->index[2], 3);
+    // A group of empty polygons counts towards the total at once, however
+    // many it claims; the group behind it is still read.
+    r = read(pmesh_file(leaf_bytes(qid::polygon_connectivity,
+                                   body().i32(0x7FFFFFFF).i32(0x7FFFFFFE).i32(0).i32(1).i32(3).i32(0).i32(1).i32(2))));
+    ASSERT_TRUE(r.ok) << r.out;
+    g = geometry_of(r.object)[0];
+    ASSERT_EQ(gex_GetGeometryNumConnections(g), 1);
+    EXPECT_EQ(gex_GetGeometryConnection(g, 0)->index[2], 2);
+    // A polygon claiming more indices than the block holds ends the block.
+    r = read(pmesh_file(leaf_bytes(qid::polygon_connectivity, body().i32(1).i32(1).i32(0x7FFFFFFF).i32(0))));
+    EXPECT_TRUE(r.ok) << r.out;
+    EXPECT_EQ(gex_GetGeometryNumConnections(geometry_of(r.object)[0]), 0);
     EXPECT_EQ(connectivity_reading_of("gextest"), ConnectivityReading::older_layout);
     EXPECT_EQ(connectivity_reading_of("drifte"), ConnectivityReading::collected);
 }
@@ -289,23 +302,33 @@ TEST_P(Q2fRead, LodsAndSphereListsByEdition) {
         .begin(qid::lod)
         .leaf(qid::distance, floats({200, 1000}))
         .end()
+        .begin(qid::lod)  // its distances behind its patch
+        .begin(qid::patch)
+        .begin(qid::polygon)
+        .leaf(0x80, floats({0, 0, 0}))
+        .end()
+        .end()
+        .leaf(qid::distance, floats({1000, 5000}))
+        .end()
         .end()
         .trailer();
     const read_result r = read(w.bytes_written());
     ASSERT_TRUE(r.ok) << r.out;
     const auto lods = lods_of(r.object);
-    ASSERT_EQ(lods.size(), 2u);
+    ASSERT_EQ(lods.size(), 3u);
     if (GetParam() == Edition::L) {
         EXPECT_EQ(lods[0]->switch_out, 200.0f);
         // The file's reference point wins over the centre of the bounds.
         EXPECT_EQ((std::vector<float>(lods[0]->hot_spot, lods[0]->hot_spot + 3)), (std::vector<float>{1, 2, 3}));
         const auto geometry = geometry_of(r.object);
-        ASSERT_EQ(geometry.size(), 1u);
+        ASSERT_EQ(geometry.size(), 2u);
         EXPECT_EQ(geometry[0]->geometry_type, 5);
         EXPECT_EQ((std::vector<float>(lods[0]->bounds, lods[0]->bounds + 8)),
                   (std::vector<float>{-2, -2, -2, 2, 5, 2, 2, 2}));
         // A LOD without patches still reaches the board with its distances.
         EXPECT_EQ(image(lods[1])[2 + 8 + 1 + 4 + 1], bits(1000.0f));
+        // Distances read after the last patch's bounding still reach the board.
+        EXPECT_EQ(image(lods[2])[2 + 8 + 1 + 4 + 1], bits(5000.0f));
     } else {
         // The earlier editions skip what a LOD holds.
         EXPECT_EQ(lods[0]->switch_out, -1.0f);
@@ -431,7 +454,7 @@ struct Malformed {
 };
 
 bytes with_trailer_cut(bytes b, std::size_t cut) {
-    b.resize(b.size() - cut);
+    b.erase(b.end() - static_cast<std::ptrdiff_t>(std::min(cut, b.size())), b.end());
     return b;
 }
 
