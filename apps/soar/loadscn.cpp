@@ -22,6 +22,7 @@
 #include "lib/core/properties.h"
 #include "lib/core/scene.h"
 #include "lib/link/gex_host.h"
+#include "platform/c_file.h"
 #include "platform/dos_path.h"
 #include "apps/soar/fatal.h"
 
@@ -33,9 +34,6 @@ constexpr std::int32_t all_ones = -1;
 
 unsigned id(const gex_node* node) { return node ? node->host_id : 0; }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // Roll about z, pitch about x, yaw about y, then scale and translate.
 void pose_dcs(gex_DCS* dcs, float sx, float sy, float sz, float x, float y, float z, float pitch, float yaw,
@@ -102,7 +100,7 @@ gex_GEOGROUP* first_geogroup() {
 
 // The whole file, or as much as it holds, into a zero-filled buffer.
 bool read_big_map(const std::string& file) {
-    std::unique_ptr<std::FILE, FileCloser> in(platform::dos_fopen(file.c_str(), "rb"));
+    platform::CFile in(platform::dos_fopen(file.c_str(), "rb"));
     if (!in) return false;
     std::vector<std::uint8_t>& map = scene_effects().big_map;
     if (map.empty()) map.assign(big_map_bytes, 0);
@@ -574,7 +572,7 @@ void SceneReader::keyword(Keyword k, ArgumentReader& a) {
 }  // namespace
 
 cheesy_scene* load_cheesy_scene(const char* file) {
-    std::unique_ptr<std::FILE, FileCloser> in(platform::dos_fopen(file, "r"));
+    platform::CFile in(platform::dos_fopen(file, "r"));
     if (!in) fatal("couldnt open scene file\n");
     const ViewerState& v = viewer();
     if (gex::is_older(gex::current_build()))
