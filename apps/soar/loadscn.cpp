@@ -252,14 +252,15 @@ void SceneReader::fairy(ArgumentReader& a) {
 
 void SceneReader::light(ArgumentReader& a, gex_LIGHT_TYPE type) {
     const float r = a.f(), g = a.f(), b = a.f();
+    // A light that has a place gets its DCS first, as FAIRY's does.
+    gex_DCS* dcs = type == gex_light_type_ambient ? nullptr : gex_NewDCS();
     gex_LIGHT* light = gex_NewLight();
     gex_SetLightType(light, type);
     gex_SetLightColor(light, r, g, b);
-    if (type == gex_light_type_ambient) {
+    if (!dcs) {
         gex_FlushLight(light);
         return;
     }
-    gex_DCS* dcs = gex_NewDCS();
     gex_SetLightDCS(light, dcs);
     gex_IdMatrixDCS(dcs);
     if (type == gex_light_type_directional) {
