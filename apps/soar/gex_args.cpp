@@ -1,26 +1,18 @@
 #include "gex_args.h"
 
 #include <cstdio>
-#include <memory>
 
 #include "apps/soar/dos_text.h"
 #include "apps/soar/video_formats.h"
 #include "apps/soar/viewer_state.h"
+#include "platform/c_file.h"
 #include "platform/dos_path.h"
 #include "apps/soar/fatal.h"
 
 namespace soar {
 
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-}  // namespace
-
 std::string indirect_gex_args(const char* file) {
-    std::unique_ptr<std::FILE, FileCloser> in(platform::dos_fopen(file, "r"));
+    platform::CFile in(platform::dos_fopen(file, "r"));
     if (!in) fatal(std::string("Failed to open gex_arg indirect file ") + file + "\n");
     std::optional<std::string> line = read_dos_line(in.get(), indirect_line_limit);
     if (!line) fatal(std::string("Failed to read gex_arg string from indirect file ") + file + "\n");

@@ -22,6 +22,7 @@
 #include "lib/core/properties.h"
 #include "lib/core/scene.h"
 #include "lib/link/gex_host.h"
+#include "platform/c_file.h"
 #include "platform/dos_path.h"
 #include "apps/soar/fatal.h"
 
@@ -33,9 +34,6 @@ constexpr std::int32_t all_ones = -1;
 
 unsigned id(const gex_node* node) { return node ? node->host_id : 0; }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // Roll about z, pitch about x, yaw about y, then scale and translate.
 void pose_dcs(gex_DCS* dcs, float sx, float sy, float sz, float x, float y, float z, float pitch, float yaw,
@@ -102,7 +100,7 @@ gex_GEOGROUP* first_geogroup() {
 
 // The whole file, or as much as it holds, into a zero-filled buffer.
 bool read_big_map(const std::string& file) {
-    std::unique_ptr<std::FILE, FileCloser> in(platform::dos_fopen(file.c_str(), "rb"));
+    platform::CFile in(platform::dos_fopen(file.c_str(), "rb"));
     if (!in) return false;
     std::vector<std::uint8_t>& map = scene_effects().big_map;
     if (map.empty()) map.assign(big_map_bytes, 0);
@@ -254,14 +252,15 @@ void SceneReader::fairy(ArgumentReader& a) {
 
 void SceneReader::light(ArgumentReader& a, gex_LIGHT_TYPE type) {
     const float r = a.f(), g = a.f(), b = a.f();
+    // A light that has a place gets its DCS first, as FAIRY's does.
+    gex_DCS* dcs = type == gex_light_type_ambient ? nullptr : gex_NewDCS();
     gex_LIGHT* light = gex_NewLight();
     gex_SetLightType(light, type);
     gex_SetLightColor(light, r, g, b);
-    if (type == gex_light_type_ambient) {
+    if (!dcs) {
         gex_FlushLight(light);
         return;
     }
-    gex_DCS* dcs = gex_NewDCS();
     gex_SetLightDCS(light, dcs);
     gex_IdMatrixDCS(dcs);
     if (type == gex_light_type_directional) {
@@ -574,7 +573,7 @@ void SceneReader::keyword(Keyword k, ArgumentReader& a) {
 }  // namespace
 
 cheesy_scene* load_cheesy_scene(const char* file) {
-    std::unique_ptr<std::FILE, FileCloser> in(platform::dos_fopen(file, "r"));
+    platform::CFile in(platform::dos_fopen(file, "r"));
     if (!in) fatal("couldnt open scene file\n");
     const ViewerState& v = viewer();
     if (gex::is_older(gex::current_build()))

@@ -87,6 +87,8 @@ std::optional<std::int32_t> SceneScanner::read_hex() {
         at += 2;
     const std::size_t n = digits_from(at, true);
     if (n == 0) return std::nullopt;
+    // A to F begin keywords too: DAMAGE is no number, not 0xDA and "MAGE".
+    if (at + n < text_.size() && !blank(text_[at + n])) return std::nullopt;
     std::uint32_t value = 0;
     const auto [end, ec] = std::from_chars(text_.data() + at, text_.data() + at + n, value, 16);
     if (ec != std::errc{}) return std::nullopt;

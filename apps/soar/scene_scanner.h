@@ -19,7 +19,8 @@ public:
     std::optional<std::string> next_token();
 
     // Each skips blanks first and reads nothing when the text there does not
-    // begin with a number of that kind.
+    // begin with a number of that kind; a hexadecimal number must also end
+    // its token.
     std::optional<float> read_float();
     std::optional<std::int32_t> read_int();
     std::optional<std::int32_t> read_hex();

@@ -5,6 +5,7 @@
 #include <bit>
 #include <optional>
 
+#include "lib/core/node_registry.h"
 #include "lib/core/properties.h"
 #include "lib/core/scene.h"
 #include "support/block_writer.h"
@@ -213,6 +214,24 @@ TEST_F(SceneFile, PartsActOnTheObjectOfTheLastPlacingLine) {
     EXPECT_EQ(marker->matrix[3][0], 5.0f);
     EXPECT_EQ(marker->matrix[3][2], 7.0f);
     EXPECT_EQ(board().float_field(marker->remote, "matrix", 12), 5.0f);
+}
+
+TEST_F(SceneFile, EachPlacedLightIsMadeAfterItsDcs) {
+    load("AMBIENT 1 1 1\nLIGHT 1 1 1  0 0 0\nPOINTLIGHT 1 1 1  0 0 0  1 2\nFAIRY fly.spl 1 1 1  1 2  0 0.1\n");
+    int placed = 0;
+    for (gex_node* node : gex::registered_nodes()) {
+        if (node->type_check != gex_type_light) continue;
+        auto* light = static_cast<gex_LIGHT*>(node);
+        gex_DCS* dcs = gex_GetLightDCS(light);
+        if (gex_GetLightType(light) == gex_light_type_ambient) {
+            EXPECT_EQ(dcs, nullptr);
+            continue;
+        }
+        ASSERT_NE(dcs, nullptr);
+        EXPECT_LT(dcs->host_id, light->host_id) << "light type " << gex_GetLightType(light);
+        ++placed;
+    }
+    EXPECT_EQ(placed, 3);
 }
 
 TEST_F(SceneFile, ClipSetsBothViewsOfAStereoPair) {

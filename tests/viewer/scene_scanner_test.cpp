@@ -55,6 +55,20 @@ TEST(SceneScanner, IntegersDecimalAndHexadecimal) {
     EXPECT_EQ(s.next_token(), "zz");
 }
 
+TEST(SceneScanner, AHexadecimalNumberNeverEatsTheKeywordThatFollows) {
+    // GEOMETRIZE or READBACK without their value, then a keyword that
+    // begins with the letters A to F.
+    for (const char* keyword : {"DAMAGE 1", "FOG 1 2 3 4 5", "END", "BACKGND 1 1 1", "AMBIENT 1 1 1", "CLIP 1 2"}) {
+        SCOPED_TRACE(keyword);
+        SceneScanner s(keyword);
+        EXPECT_EQ(s.read_hex(), std::nullopt);
+        EXPECT_EQ(s.next_token(), std::string_view(keyword).substr(0, std::string_view(keyword).find(' ')));
+    }
+    SceneScanner s("3F\nDAMAGE");
+    EXPECT_EQ(s.read_hex(), 0x3F);
+    EXPECT_EQ(s.next_token(), "DAMAGE");
+}
+
 TEST(SceneScanner, ACommentEndsAtALineEndACtrlZOrTheEndOfTheFile) {
     SceneScanner s("rest of line\nNEXT more\x1a" "AFTER tail");
     s.skip_comment();
