@@ -21,8 +21,8 @@ bytes reals(std::initializer_list<float> values) {
     return b;
 }
 
-bytes with_build_byte(const bytes& file) {
-    bytes out{0};
+bytes with_build_byte(const bytes& file, std::uint8_t build = 0) {
+    bytes out{build};
     out.insert(out.end(), file.begin(), file.end());
     return out;
 }
@@ -168,6 +168,21 @@ int main(int argc, char** argv) {
     put(dir, "link", "replies", board_replies());
     const std::string path = "3\n0 0 0  0 0 0\n100 0 0  0 270 0\n200 0 0  0 0 -90\n";
     put(dir, "spline", "three", bytes(path.begin(), path.end()));
+    // The drift target's first byte picks the build: 0 is drift (the long
+    // dialect), 3 driftd (the short one), 4 drifte (plain spline tangents).
+    const std::string long_scene =
+        "// a cube and a ball\nCLIP 6.0 8000.0\nFOG 1000.0 8000.0 0.5 0.5 0.6\nBACKGND 0.2 0.3 0.5\n"
+        "START 0.0 5.0 40.0 0.0 0.0 0.0\nGEOMETRY ..\\geometry\nTEXTURE ..\\texture\nAMBIENT 0.3 0.3 0.3\n"
+        "LIGHT 0.8 0.8 0.7 -45.0 30.0 0.0\nSTATIC cube 4.0 0.0 0.0 0.0 0.0 45.0 0.0\n"
+        "DYNAMIC ball 1.5 orbit.spl 0.0 0.02\n";
+    const std::string short_scene =
+        "FOG 1000.0 8000.0 0.5 0.5 0.6\nBACKGND 0.2 0.3 0.5\nAMBIENT 0.3 0.3 0.3\n"
+        "LIGHT 0.8 0.8 0.7 -45.0 30.0 0.0\nSTATIC cube 8.0 0.0 -12.0 0.0 0.0 0.0 0.0\n"
+        "DYNAMIC ball 1.5 orbit.spl 0.0 0.02\n";
+    const std::string spline = "4\n0 5 40  0 0 0\n40 8 0  -5 90 0\n0 12 -40  -10 180 0\n-40 8 0  -5 270 0\n";
+    put(dir, "drift_scene", "long", with_build_byte(bytes(long_scene.begin(), long_scene.end())));
+    put(dir, "drift_scene", "short", with_build_byte(bytes(short_scene.begin(), short_scene.end()), 3));
+    put(dir, "drift_scene", "spline", with_build_byte(bytes(spline.begin(), spline.end()), 4));
     const std::string events = "3\n2 0.500000 1   1.0 2.0 3.0\n4 0.250000 9   200.0 0.0 0.0\n-1 0.1 258   0 0 0\n";
     put(dir, "events", "three", bytes(events.begin(), events.end()));
     return 0;
