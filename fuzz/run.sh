@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-fuzz}
 seconds=${2:-15}
-targets=(bgf bmf q2f tqm bsl raw_texels tga sgi link spline drift_scene events)
+targets=(bgf bmf q2f tqm bsl raw_texels tga sgi link link94 spline drift_scene events)
 
 cmake -S . -B "$build" -DGEX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"${JOBS:-$(nproc)}" --target fuzz_seeds "${targets[@]/#/fuzz_}"
