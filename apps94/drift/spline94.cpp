@@ -1,5 +1,6 @@
 #include "apps94/drift/spline94.h"
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -7,10 +8,22 @@
 
 namespace drift {
 
+namespace {
+
+// Brought down by 360 until at most 360. The remainder is exact, so this is
+// the stepwise rule without the steps, which a huge angle from a file would
+// never finish; an angle that is not finite stays as it is.
+float reduce_angle(float a) {
+    if (!(a > 360.0f) || !std::isfinite(a)) return a;
+    const float r = static_cast<float>(std::fmod(static_cast<double>(a), 360.0));
+    return r == 0.0f ? 360.0f : r;
+}
+
+}  // namespace
+
 void knot_velocity_wrapping(cntl_point* prev, cntl_point* k, cntl_point* next) {
     knot_velocity(prev, k, next);
-    for (float& a : k->ang)
-        while (a > 360.0f) a -= 360.0f;
+    for (float& a : k->ang) a = reduce_angle(a);
 }
 
 void knot_velocity_plain(cntl_point* prev, cntl_point* k, cntl_point* next) {
