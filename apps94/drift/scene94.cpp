@@ -13,6 +13,7 @@
 #include "lib94/api/scene_structure.h"
 #include "lib94/files/file_paths.h"
 #include "lib94/matrix/matrix.h"
+#include "platform/c_file.h"
 #include "platform/dos_path.h"
 #include "platform/exit.h"
 
@@ -25,13 +26,8 @@ namespace {
 constexpr int fatal_status = 666;
 constexpr std::size_t token_bytes = 256;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using SceneFile = std::unique_ptr<std::FILE, FileCloser>;
-
-SceneFile open_scene(const char* file) {
-    SceneFile f(file ? platform::dos_fopen(file, "r") : nullptr);
+platform::CFile open_scene(const char* file) {
+    platform::CFile f(file ? platform::dos_fopen(file, "r") : nullptr);
     if (!f) {
         std::printf("couldnt open scene file\n");
         platform::program_exit(fatal_status);
@@ -150,7 +146,7 @@ public:
         : build_(build), targets_(targets), out_(out) {}
 
     void load(const char* file) {
-        SceneFile f = open_scene(file);
+        platform::CFile f = open_scene(file);
         SceneReader reader(f.get());
         build_tree();
         std::string token;
@@ -312,7 +308,7 @@ private:
 }  // namespace
 
 void prescan_clip(const char* file, float* near_clip, float* far_clip) {
-    SceneFile f = open_scene(file);
+    platform::CFile f = open_scene(file);
     SceneReader reader(f.get());
     std::string token;
     while (reader.next_token(token)) {

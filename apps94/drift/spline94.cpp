@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/c_file.h"
 #include "platform/dos_path.h"
 
 namespace drift {
@@ -37,16 +38,8 @@ KnotTangents tangents_of(SplineForm form) {
     return form == SplineForm::wrapping ? knot_velocity_wrapping : knot_velocity_plain;
 }
 
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-}  // namespace
-
 std::unique_ptr<SplineRing> init_splines94(const char* file, SplineForm form) {
-    std::unique_ptr<std::FILE, FileCloser> f(file ? platform::dos_fopen(file, "r") : nullptr);
+    platform::CFile f(file ? platform::dos_fopen(file, "r") : nullptr);
     if (!f) {
         std::printf("Failed to open spline file %s\n", file ? file : "(none)");
         return nullptr;
@@ -57,13 +50,7 @@ std::unique_ptr<SplineRing> init_splines94(const char* file, SplineForm form) {
     // A count of none or less gives no ring rather than an empty array.
     if (count <= 0) return nullptr;
     std::printf("malloced knots\n");
-    std::vector<cntl_point> knots;
-    for (int i = 0; i < count; ++i) {
-        cntl_point k;
-        if (std::fscanf(f.get(), "%f %f %f", &k.pos[0], &k.pos[1], &k.pos[2]) != 3) break;
-        if (std::fscanf(f.get(), "%f %f %f\n", &k.ang[0], &k.ang[1], &k.ang[2]) != 3) break;
-        knots.push_back(k);
-    }
+    std::vector<cntl_point> knots = read_knots(f.get(), count);
     std::printf("closing spline file\n");
     f.reset();
     if (knots.empty()) return nullptr;
