@@ -43,7 +43,14 @@ void reset_host() {
     gex94::last_operation[0] = '\0';
 }
 
-void drive_host() {
+// Vertex chains stay the caller's until the geometry takes them.
+struct Chains {
+    gex94::gex_VERTBLOCK* vertices = nullptr;
+    gex94::gex_CONNBLOCK* connections = nullptr;
+    bool taken = false;
+};
+
+void drive_host(Chains& chains) {
     using namespace gex94;
     gex_Init("/device~150~stay");
     gex_ZONE* zone = gex_NewZone();
@@ -57,12 +64,9 @@ void drive_host() {
     gex_AddLightToLmodel(lmodel, light);
 
     gex_GEOMETRY* geometry = gex_NewGeometry();
-    gex_VERTBLOCK* vertices = gex_NewVertexList(3);
-    gex_CONNBLOCK* connections = gex_NewConnectionList(1);
-    if (!gex_SetGeometryVertices(geometry, vertices, connections)) {
-        api::free_vertex_chain(vertices);
-        api::free_connection_chain(connections);
-    }
+    chains.vertices = gex_NewVertexList(3);
+    chains.connections = gex_NewConnectionList(1);
+    chains.taken = gex_SetGeometryVertices(geometry, chains.vertices, chains.connections) == 1;
     gex_TEXMAP* texmap = gex_NewTexmap();
     gex_SetTexmapTexels(texmap, std::vector<std::uint32_t>(16 * 16, 0x80808080u), 16, 16, 0);
 
@@ -92,9 +96,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::ScopedClock scoped(clock);
     platform::set_exit_hook(leave_input);
     reset_host();
+    Chains chains;
     try {
-        drive_host();
+        drive_host(chains);
     } catch (const expected_exit&) {
+    }
+    if (!chains.taken) {
+        gex94::api::free_vertex_chain(chains.vertices);
+        gex94::api::free_connection_chain(chains.connections);
     }
     // What an input that ended early left goes without telling the board.
     gex94::gex_ClearNameTable();

@@ -133,6 +133,27 @@ bytes board_replies() {
     return b.data();
 }
 
+// The 1994 link's target: the edition byte, then the replies in the order
+// the target asks for them: the start-up text's, six creates, the vertices',
+// the texture map's create and its texels', two frame acknowledgements and
+// the six deletes.
+bytes board_replies_94(std::uint8_t edition) {
+    body b;
+    b.u8(edition);
+    const auto record = [&b](std::uint32_t action, std::uint32_t word) { b.u32(8 | 255u << 16).u32(action).u32(word); };
+    record(5, 0);
+    for (std::uint32_t handle = 1; handle <= 6; ++handle) record(1, handle);
+    record(22, 0);
+    record(1, 7);
+    record(23, 0);
+    for (int ack = 0; ack < 2; ++ack) {
+        b.u32(36 | 255u << 16).u32(9);
+        for (int i = 0; i < 8; ++i) b.u32(0);
+    }
+    for (std::uint32_t handle = 7; handle >= 2; --handle) record(2, handle);
+    return b.data();
+}
+
 void put(const std::filesystem::path& dir, const std::string& target, const std::string& name, const bytes& contents) {
     std::filesystem::create_directories(dir / target);
     std::FILE* f = std::fopen((dir / target / name).c_str(), "wb");
@@ -166,6 +187,8 @@ int main(int argc, char** argv) {
     sgi.storage = 257;
     put(dir, "sgi", "rle", test_support::sgi_file(sgi, bytes(64 * 64 * 3, 0x33)));
     put(dir, "link", "replies", board_replies());
+    for (std::uint8_t edition = 0; edition < 3; ++edition)
+        put(dir, "link94", "replies" + std::to_string(edition), board_replies_94(edition));
     const std::string path = "3\n0 0 0  0 0 0\n100 0 0  0 270 0\n200 0 0  0 0 -90\n";
     put(dir, "spline", "three", bytes(path.begin(), path.end()));
     // The drift target's first byte picks the build: 0 is drift (the long
