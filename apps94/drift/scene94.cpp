@@ -59,10 +59,10 @@ public:
         return !token.empty();
     }
 
-    // A number that does not read stays 0.
-    float number() {
+    // A number that does not read gives `fallback`.
+    float number(float fallback = 0) {
         float v = 0;
-        if (std::fscanf(f_, "%f", &v) != 1) v = 0;
+        if (std::fscanf(f_, "%f", &v) != 1) v = fallback;
         return v;
     }
 
@@ -313,7 +313,9 @@ void prescan_clip(const char* file, float* near_clip, float* far_clip) {
     std::string token;
     while (reader.next_token(token)) {
         if (token.compare(0, 4, "CLIP") != 0) continue;
-        const float near_ = reader.number(), far_ = reader.number();
+        // A distance the line lacks stays as it was, not 0.
+        const float near_ = reader.number(*near_clip);
+        const float far_ = reader.number(*far_clip);
         std::printf("clip %f, %f\n", near_, far_);
         *near_clip = near_;
         *far_clip = far_;
