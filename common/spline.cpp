@@ -114,6 +114,18 @@ std::unique_ptr<SplineRing> refuse(SplineFailure reason, SplineFailure* why) {
 
 }  // namespace
 
+std::vector<cntl_point> read_knots(std::FILE* file, int count) {
+    // The array grows with the knots that are there, whatever the count says.
+    std::vector<cntl_point> knots;
+    for (int i = 0; i < count; ++i) {
+        cntl_point k;
+        if (std::fscanf(file, "%f %f %f", &k.pos[0], &k.pos[1], &k.pos[2]) != 3) break;
+        if (std::fscanf(file, "%f %f %f\n", &k.ang[0], &k.ang[1], &k.ang[2]) != 3) break;
+        knots.push_back(k);
+    }
+    return knots;
+}
+
 std::unique_ptr<SplineRing> init_splines(const char* file, SplineFailure* why, KnotTangents tangents) {
     if (why) *why = SplineFailure::none;
     platform::CFile f = platform::open_file(file, "r");
@@ -130,15 +142,7 @@ std::unique_ptr<SplineRing> init_splines(const char* file, SplineFailure* why, K
         std::printf("Spline file %s gives %d knots\n", file, count);
         return refuse(SplineFailure::count, why);
     }
-    // The array grows with the knots that are there, whatever the count says.
-    std::vector<cntl_point> knots;
-    for (int i = 0; i < count; ++i) {
-        cntl_point k;
-        const int got = std::fscanf(f.get(), "%f %f %f", &k.pos[0], &k.pos[1], &k.pos[2]);
-        if (got != 3) break;
-        if (std::fscanf(f.get(), "%f %f %f\n", &k.ang[0], &k.ang[1], &k.ang[2]) != 3) break;
-        knots.push_back(k);
-    }
+    std::vector<cntl_point> knots = read_knots(f.get(), count);
     f.reset();
     if (knots.empty()) {
         std::printf("Spline file %s has no complete knot\n", file);

@@ -4,6 +4,7 @@
 // the knot (t = 0) to the next one (t = 1). A path is followed by keeping a
 // knot and a t, evaluating the six cubics at t and stepping t each frame.
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,10 @@ enum class SplineFailure { none, open, count, first_knot };
 // Builds the ring from the knots given (any count from 1 up): links, tangents
 // with `tangents`, cubics.
 std::unique_ptr<SplineRing> build_spline_ring(std::vector<cntl_point> knots, KnotTangents tangents = knot_velocity);
+
+// At most `count` knots from the stream, each x y z then pitch yaw roll; a
+// short knot ends the list.
+std::vector<cntl_point> read_knots(std::FILE* file, int count);
 
 // Reads a spline file: the knot count, then x y z pitch yaw roll per knot; a
 // short last knot ends the list. On failure prints its reason on the standard

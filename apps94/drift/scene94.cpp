@@ -13,6 +13,7 @@
 #include "lib94/api/scene_structure.h"
 #include "lib94/files/file_paths.h"
 #include "lib94/matrix/matrix.h"
+#include "platform/c_file.h"
 #include "platform/dos_path.h"
 #include "platform/exit.h"
 
@@ -25,13 +26,8 @@ namespace {
 constexpr int fatal_status = 666;
 constexpr std::size_t token_bytes = 256;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using SceneFile = std::unique_ptr<std::FILE, FileCloser>;
-
-SceneFile open_scene(const char* file) {
-    SceneFile f(file ? platform::dos_fopen(file, "r") : nullptr);
+platform::CFile open_scene(const char* file) {
+    platform::CFile f(file ? platform::dos_fopen(file, "r") : nullptr);
     if (!f) {
         std::printf("couldnt open scene file\n");
         platform::program_exit(fatal_status);
@@ -63,10 +59,10 @@ public:
         return !token.empty();
     }
 
-    // A number that does not read stays 0.
-    float number() {
+    // A number that does not read gives `fallback`.
+    float number(float fallback = 0) {
         float v = 0;
-        if (std::fscanf(f_, "%f", &v) != 1) v = 0;
+        if (std::fscanf(f_, "%f", &v) != 1) v = fallback;
         return v;
     }
 
@@ -150,7 +146,7 @@ public:
         : build_(build), targets_(targets), out_(out) {}
 
     void load(const char* file) {
-        SceneFile f = open_scene(file);
+        platform::CFile f = open_scene(file);
         SceneReader reader(f.get());
         build_tree();
         std::string token;
@@ -312,12 +308,14 @@ private:
 }  // namespace
 
 void prescan_clip(const char* file, float* near_clip, float* far_clip) {
-    SceneFile f = open_scene(file);
+    platform::CFile f = open_scene(file);
     SceneReader reader(f.get());
     std::string token;
     while (reader.next_token(token)) {
         if (token.compare(0, 4, "CLIP") != 0) continue;
-        const float near_ = reader.number(), far_ = reader.number();
+        // A distance the line lacks stays as it was, not 0.
+        const float near_ = reader.number(*near_clip);
+        const float far_ = reader.number(*far_clip);
         std::printf("clip %f, %f\n", near_, far_);
         *near_clip = near_;
         *far_clip = far_;

@@ -44,8 +44,9 @@ struct SceneTargets {
 
 // drift's look at the file before the library starts: the two numbers after
 // the first token that begins with CLIP ("clip %f, %f\n"). A file without a
-// CLIP line leaves both distances as they are. Exits 666 when the file does
-// not open ("couldnt open scene file\n").
+// CLIP line leaves both distances as they are, and so does a CLIP line for
+// each number it lacks. Exits 666 when the file does not open ("couldnt open
+// scene file\n").
 void prescan_clip(const char* file, float* near_clip, float* far_clip);
 
 // Reads the whole file and builds its scene tree; exits 666 on the errors of

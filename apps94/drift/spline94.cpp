@@ -1,16 +1,30 @@
 #include "apps94/drift/spline94.h"
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "platform/c_file.h"
 #include "platform/dos_path.h"
 
 namespace drift {
 
+namespace {
+
+// Brought down by 360 until at most 360. The remainder is exact, so this is
+// the stepwise rule without the steps, which a huge angle from a file would
+// never finish; an angle that is not finite stays as it is.
+float reduce_angle(float a) {
+    if (!(a > 360.0f) || !std::isfinite(a)) return a;
+    const float r = static_cast<float>(std::fmod(static_cast<double>(a), 360.0));
+    return r == 0.0f ? 360.0f : r;
+}
+
+}  // namespace
+
 void knot_velocity_wrapping(cntl_point* prev, cntl_point* k, cntl_point* next) {
     knot_velocity(prev, k, next);
-    for (float& a : k->ang)
-        while (a > 360.0f) a -= 360.0f;
+    for (float& a : k->ang) a = reduce_angle(a);
 }
 
 void knot_velocity_plain(cntl_point* prev, cntl_point* k, cntl_point* next) {
@@ -24,16 +38,8 @@ KnotTangents tangents_of(SplineForm form) {
     return form == SplineForm::wrapping ? knot_velocity_wrapping : knot_velocity_plain;
 }
 
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-}  // namespace
-
 std::unique_ptr<SplineRing> init_splines94(const char* file, SplineForm form) {
-    std::unique_ptr<std::FILE, FileCloser> f(file ? platform::dos_fopen(file, "r") : nullptr);
+    platform::CFile f(file ? platform::dos_fopen(file, "r") : nullptr);
     if (!f) {
         std::printf("Failed to open spline file %s\n", file ? file : "(none)");
         return nullptr;
@@ -44,13 +50,7 @@ std::unique_ptr<SplineRing> init_splines94(const char* file, SplineForm form) {
     // A count of none or less gives no ring rather than an empty array.
     if (count <= 0) return nullptr;
     std::printf("malloced knots\n");
-    std::vector<cntl_point> knots;
-    for (int i = 0; i < count; ++i) {
-        cntl_point k;
-        if (std::fscanf(f.get(), "%f %f %f", &k.pos[0], &k.pos[1], &k.pos[2]) != 3) break;
-        if (std::fscanf(f.get(), "%f %f %f\n", &k.ang[0], &k.ang[1], &k.ang[2]) != 3) break;
-        knots.push_back(k);
-    }
+    std::vector<cntl_point> knots = read_knots(f.get(), count);
     std::printf("closing spline file\n");
     f.reset();
     if (knots.empty()) return nullptr;

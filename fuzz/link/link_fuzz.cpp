@@ -22,35 +22,16 @@
 #include "lib/link/linkio.h"
 #include "platform/clock.h"
 #include "platform/exit.h"
+#include "link/reply_adapter.h"
 #include "platform/port_bus.h"
 
 namespace {
 
 constexpr platform::Port base = 0x150;
 
-// The board's side of the adapter: input bytes are the replies.
-class reply_adapter final : public platform::PortDevice {
-public:
-    reply_adapter(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    std::uint8_t read8(platform::Port port) override {
-        switch (port - base) {
-        case 0: return at_ < size_ ? data_[at_++] : 0;
-        case 2: return at_ < size_ ? 1 : 0;  // a received byte waits
-        case 3: return 1;                    // the adapter always takes a byte
-        default: return 0;
-        }
-    }
-    void write8(platform::Port, std::uint8_t) override {}
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
-};
-
-struct expected_exit {};
-
-[[noreturn]] void leave_input(int) { throw expected_exit{}; }
+using fuzz_link::expected_exit;
+using fuzz_link::leave_input;
+using fuzz_link::reply_adapter;
 
 void reset_host() {
     gex::reset_library_globals();
@@ -84,7 +65,7 @@ void drive_host() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    reply_adapter adapter(data, size);
+    reply_adapter adapter(base, data, size);
     platform::PortClaim claim(base, hyl::adapter_ports, adapter);
     platform::SteppingClock clock(50);
     platform::ScopedClock scoped(clock);

@@ -167,6 +167,27 @@ bytes board_replies() {
     return b.data();
 }
 
+// The 1994 link's target: the edition byte, then the replies in the order
+// the target asks for them: the start-up text's, six creates, the vertices',
+// the texture map's create and its texels', two frame acknowledgements and
+// the six deletes.
+bytes board_replies_94(std::uint8_t edition) {
+    body b;
+    b.u8(edition);
+    const auto record = [&b](std::uint32_t action, std::uint32_t word) { b.u32(8 | 255u << 16).u32(action).u32(word); };
+    record(5, 0);
+    for (std::uint32_t handle = 1; handle <= 6; ++handle) record(1, handle);
+    record(22, 0);
+    record(1, 7);
+    record(23, 0);
+    for (int ack = 0; ack < 2; ++ack) {
+        b.u32(36 | 255u << 16).u32(9);
+        for (int i = 0; i < 8; ++i) b.u32(0);
+    }
+    for (std::uint32_t handle = 7; handle >= 2; --handle) record(2, handle);
+    return b.data();
+}
+
 void put(const std::filesystem::path& dir, const std::string& target, const std::string& name, const bytes& contents) {
     std::filesystem::create_directories(dir / target);
     std::FILE* f = std::fopen((dir / target / name).c_str(), "wb");
@@ -212,8 +233,25 @@ int main(int argc, char** argv) {
     put(dir, "filelib_text", "model", text_body(filelib_test::model_text));
     put(dir, "filelib_text", "odds", text_body(text_odds));
     put(dir, "filelib_binary", "model", without_magic(filelib_test::model_binary()));
+    for (std::uint8_t edition = 0; edition < 3; ++edition)
+        put(dir, "link94", "replies" + std::to_string(edition), board_replies_94(edition));
     const std::string path = "3\n0 0 0  0 0 0\n100 0 0  0 270 0\n200 0 0  0 0 -90\n";
     put(dir, "spline", "three", bytes(path.begin(), path.end()));
+    // The drift target's first byte picks the build: 0 is drift (the long
+    // dialect), 3 driftd (the short one), 4 drifte (plain spline tangents).
+    const std::string long_scene =
+        "// a cube and a ball\nCLIP 6.0 8000.0\nFOG 1000.0 8000.0 0.5 0.5 0.6\nBACKGND 0.2 0.3 0.5\n"
+        "START 0.0 5.0 40.0 0.0 0.0 0.0\nGEOMETRY ..\\geometry\nTEXTURE ..\\texture\nAMBIENT 0.3 0.3 0.3\n"
+        "LIGHT 0.8 0.8 0.7 -45.0 30.0 0.0\nSTATIC cube 4.0 0.0 0.0 0.0 0.0 45.0 0.0\n"
+        "DYNAMIC ball 1.5 orbit.spl 0.0 0.02\n";
+    const std::string short_scene =
+        "FOG 1000.0 8000.0 0.5 0.5 0.6\nBACKGND 0.2 0.3 0.5\nAMBIENT 0.3 0.3 0.3\n"
+        "LIGHT 0.8 0.8 0.7 -45.0 30.0 0.0\nSTATIC cube 8.0 0.0 -12.0 0.0 0.0 0.0 0.0\n"
+        "DYNAMIC ball 1.5 orbit.spl 0.0 0.02\n";
+    const std::string spline = "4\n0 5 40  0 0 0\n40 8 0  -5 90 0\n0 12 -40  -10 180 0\n-40 8 0  -5 270 0\n";
+    put(dir, "drift_scene", "long", with_build_byte(bytes(long_scene.begin(), long_scene.end())));
+    put(dir, "drift_scene", "short", with_build_byte(bytes(short_scene.begin(), short_scene.end()), 3));
+    put(dir, "drift_scene", "spline", with_build_byte(bytes(spline.begin(), spline.end()), 4));
     const std::string events = "3\n2 0.500000 1   1.0 2.0 3.0\n4 0.250000 9   200.0 0.0 0.0\n-1 0.1 258   0 0 0\n";
     put(dir, "events", "three", bytes(events.begin(), events.end()));
     const std::string scene =

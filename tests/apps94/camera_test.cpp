@@ -166,6 +166,17 @@ TEST_F(SplineForms, WrappingReducesAnAngleAfterItsOwnRateIsTaken) {
     EXPECT_FLOAT_EQ((*ring)[1].rot[1], wrap_angle_step(730.0f - 725.0f) * 0.5f);
 }
 
+TEST_F(SplineForms, WrappingReducesAnyAngleInOneGo) {
+    // Angles no run of 360-degree steps brings down: the reading ends, and a
+    // huge one lands in (0, 360] like every other.
+    const auto ring = read("3\n0 0 0  0 1e30 0\n0 0 0  0 inf 0\n0 0 0  1080 0 0\n", drift::SplineForm::wrapping);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_GT((*ring)[0].ang[1], 0.0f);
+    EXPECT_LE((*ring)[0].ang[1], 360.0f);
+    EXPECT_EQ((*ring)[1].ang[1], INFINITY);
+    EXPECT_FLOAT_EQ((*ring)[2].ang[0], 360.0f);
+}
+
 TEST_F(SplineForms, PlainTakesHalfTheNeighboursDifferenceWithoutWrapping) {
     const auto ring = read("3\n0 0 0  0 350 0\n4 0 0  0 0 0\n8 0 0  0 10 0\n", drift::SplineForm::plain);
     ASSERT_NE(ring, nullptr);

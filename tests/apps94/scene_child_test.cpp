@@ -24,6 +24,22 @@ TEST_F(SceneRun, NoClipLineKeepsTheDefaultClipDistances) {
     EXPECT_FLOAT_EQ(viewer_->eye()->yon_clip, 12000.0f);
 }
 
+TEST_F(SceneRun, AClipLineWithoutItsNumbersKeepsTheDefaultsItLacks) {
+    struct Case {
+        const char* scene;
+        float near_clip, far_clip;
+    };
+    for (const Case c : {Case{"CLIP\n", 6.0f, 12000.0f}, Case{"CLIP 3\n", 3.0f, 12000.0f},
+                         Case{"CLIP 3 AMBIENT 1 1 1\n", 3.0f, 12000.0f}}) {
+        dir_.file("drift/clip.scn", c.scene);
+        frame_limit(1);
+        const RunResult r = run_drift("drift", {"clip.scn"});
+        EXPECT_FLOAT_EQ(viewer_->near_clip(), c.near_clip) << c.scene;
+        EXPECT_FLOAT_EQ(viewer_->far_clip(), c.far_clip) << c.scene;
+        EXPECT_FLOAT_EQ(viewer_->eye()->hither_clip, c.near_clip) << c.scene;
+    }
+}
+
 TEST_F(SceneRun, OnlyTheFirstClipCountsAndStaticIsComparedOverFiveLetters) {
     dir_.file("drift/edges.scn",
               "STATICX cube 1 0 0 0 0 0 0\nCLIP 3 300\nCLIP 4 400\n"
