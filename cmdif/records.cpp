@@ -110,7 +110,13 @@ void encode(const QOBview& r, std::uint8_t* out) {
     w.words(r.board_words);
     w.i32(r.projection_set);
     w.i32(r.channel);
-    w.words(r.tail_words);
+    if (r.auxiliary) {
+        w.i32(0);
+        w.i32(0);
+        w.i32(r.tail_words[2]);
+    } else {
+        w.words(r.tail_words);
+    }
 }
 
 void decode(const std::uint8_t* in, QOBview& r) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace cmdif {
 
@@ -27,6 +28,12 @@ struct QOBinstance {
     std::array<std::int32_t, 4> board_words{};  // 136, 144, 148, 176
 };
 
+// A host-only record that a view's initialiser hangs on the view; nothing
+// reads its words yet.
+struct QOBviewAuxiliary {
+    std::array<std::int32_t, 8> words{};
+};
+
 struct QOBview {
     static constexpr std::size_t wire_size = 268;
     std::int32_t id = 0;
@@ -41,6 +48,9 @@ struct QOBview {
     std::int32_t projection_set = 0;             // 248
     std::int32_t channel = 0;                    // 252
     std::array<std::int32_t, 3> tail_words{};    // 256 .. 264
+    // Stands for the two words at 256 and 260, which reference it; owned
+    // here so it goes with the record. Its host address travels as 0.
+    std::unique_ptr<QOBviewAuxiliary> auxiliary;
 };
 
 struct QOBlight {

@@ -2,6 +2,7 @@
 
 #include "cmdif/cmdif.h"
 #include "cmdif/convert/converter_records.h"
+#include "cmdif/convert/host_records.h"
 #include "filelib/zef_model.h"
 #include "filelib/zef_objects.h"
 #include "filelib/zef_open.h"
@@ -31,7 +32,8 @@ void discard_message(const char* path) { std::fprintf(stderr, ">>>   geometry is
 
 // The patch record as the board takes it, from the patch's surface.
 QOBpatch patch_record(const zefSurface& surface) {
-    QOBpatch record{};
+    QOBpatch record;
+    initPatch(&record);
     const char* front = "";
     if (surface.front_mode == zef_material_default) front = "DEFAULT";
     else if (surface.front_mode != zef_material_none) front = surface.front_name;
@@ -55,6 +57,7 @@ QOBpatch patch_record(const zefSurface& surface) {
 ConverterVertex converter_vertex(Conversion& conversion, zefVertex& vertex, std::uint8_t surface_flags,
                                  bool check_normal) {
     ConverterVertex out;
+    initVertex(&out);
     out.x = vertex.point[0];
     out.y = vertex.point[1];
     out.z = vertex.point[2];
@@ -100,6 +103,7 @@ namespace {
 
 void convert_strip(Conversion& conversion, zefGeometry& geometry, std::uint8_t surface_flags) {
     StripRecord strip;
+    initVstrip(&strip);
     strip.kind = geometry.type == zef_tristrip ? strip_triangles : strip_polygons;
     if (surface_flags & zef_vertex_normals) strip.flags = strip_has_normal;
     else if (surface_flags & zef_vertex_rgb) strip.flags = strip_has_colour;

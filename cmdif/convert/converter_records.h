@@ -15,12 +15,14 @@ enum : std::int32_t { strip_has_normal = 1, strip_has_colour = 2, strip_has_text
 enum : std::int32_t { strip_triangles = 0, strip_polygons = 1 };
 
 // One vertex as the converter stages it: the attribute is the normal or the
-// colour (zero when the surface carries neither).
+// colour (zero when the surface carries neither). Vertices may also be
+// chained through their next links.
 struct ConverterVertex {
     float x = 0, y = 0, z = 0;
     float w = 1.0f;
     float attribute[3] = {0, 0, 0};
     float u = 0, v = 0;
+    ConverterVertex* next = nullptr;  // host only; last so the packed fields lead
 };
 
 struct StripRecord {
