@@ -1,13 +1,13 @@
 #include "examples/generator/demo_files.h"
 
-#include "examples/generator/output_files.h"
-
 #include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
+
+#include "examples/generator/output_files.h"
 
 namespace examples {
 namespace {
