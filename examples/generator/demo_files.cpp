@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <vector>
+
+#include "examples/generator/output_files.h"
 
 namespace examples {
 namespace {
@@ -193,45 +193,29 @@ std::string i860_program() {
     return out;
 }
 
-bool write(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (out) return true;
-    std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
-    return false;
-}
-
 }  // namespace
 
 bool write_demonstration_files(const std::filesystem::path& text_dir, const std::filesystem::path& out_dir) {
-    std::error_code ec;
-    std::filesystem::create_directories(out_dir, ec);
+    if (!make_directory(out_dir)) return false;
     bool ok = true;
-    for (const char* name : {"F15.w2m", "F16.w2m", "flame.w2m", "mtl_frig.w2m", "hills.w2m", "planes.spl", "camera.spl"}) {
-        std::ifstream in(text_dir / name, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "cannot read %s\n", (text_dir / name).string().c_str());
-            ok = false;
-            continue;
-        }
-        ok &= write(out_dir / name, std::string(std::istreambuf_iterator<char>(in), {}));
-    }
+    for (const char* name : {"F15.w2m", "F16.w2m", "flame.w2m", "mtl_frig.w2m", "hills.w2m", "planes.spl", "camera.spl"})
+        ok &= copy_into(text_dir / name, out_dir);
     for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 5; ++j)
-            ok &= write(out_dir / ("terr" + std::to_string(2 * i) + std::to_string(2 * j) + ".q2f"),
-                        terrain_tile_file(i, j));
-    ok &= write(out_dir / "tank_dea.q2f", tank_file());
-    ok &= write(out_dir / "allovem.rzm", fire_texels());
-    ok &= write(out_dir / "flame.rzm", fire_texels());
-    ok &= write(out_dir / "tank.rzm", texels(128, [](int x, int y) {
+            ok &= write_bytes(out_dir / ("terr" + std::to_string(2 * i) + std::to_string(2 * j) + ".q2f"),
+                              terrain_tile_file(i, j));
+    ok &= write_bytes(out_dir / "tank_dea.q2f", tank_file());
+    ok &= write_bytes(out_dir / "allovem.rzm", fire_texels());
+    ok &= write_bytes(out_dir / "flame.rzm", fire_texels());
+    ok &= write_bytes(out_dir / "tank.rzm", texels(128, [](int x, int y) {
         const bool stripe = ((x / 16) + (y / 16)) % 2;
         return stripe ? rgba(70, 90, 40) : rgba(90, 110, 50);
     }));
-    ok &= write(out_dir / "road.rzm", texels(64, [](int x, int) {
+    ok &= write_bytes(out_dir / "road.rzm", texels(64, [](int x, int) {
         return x > 29 && x < 34 ? rgba(230, 230, 200) : rgba(60, 60, 60);
     }));
-    ok &= write(out_dir / "rbmon2.btl", std::string(512, '\x5a'));
-    ok &= write(out_dir / "qobrb5.mng", i860_program());
+    ok &= write_bytes(out_dir / "rbmon2.btl", std::string(512, '\x5a'));
+    ok &= write_bytes(out_dir / "qobrb5.mng", i860_program());
     return ok;
 }
 

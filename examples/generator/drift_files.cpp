@@ -2,10 +2,8 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
-#include <system_error>
 
+#include "examples/generator/output_files.h"
 #include "tests/support/block_writer.h"
 
 namespace examples {
@@ -83,16 +81,6 @@ bytes object_file(const ObjectLook& look, const std::vector<Face>& faces) {
     return w.trailer().bytes_written();
 }
 
-bool write_bytes(const std::filesystem::path& path, const bytes& contents) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(contents.data()), static_cast<std::streamsize>(contents.size()));
-    if (!out) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> drift_object_file(const std::string& name) {
@@ -111,27 +99,8 @@ std::vector<std::uint8_t> raw_texel_file(int u, int v, std::uint32_t a, std::uin
 
 bool write_drift_files(const std::filesystem::path& text_dir, const std::filesystem::path& out_dir) {
     const std::filesystem::path work = out_dir / "drift", geometry = out_dir / "geometry", texture = out_dir / "texture";
-    std::error_code ec;
-    for (const auto& dir : {work, geometry, texture}) {
-        std::filesystem::create_directories(dir, ec);
-        if (ec) {
-            std::fprintf(stderr, "cannot create %s\n", dir.c_str());
-            return false;
-        }
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(text_dir, ec)) {
-        if (!entry.is_regular_file()) continue;
-        std::filesystem::copy_file(entry.path(), work / entry.path().filename(),
-                                   std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec) {
-            std::fprintf(stderr, "cannot copy %s\n", entry.path().c_str());
-            return false;
-        }
-    }
-    if (ec) {
-        std::fprintf(stderr, "cannot read %s\n", text_dir.c_str());
-        return false;
-    }
+    if (!make_directory(work) || !make_directory(geometry) || !make_directory(texture)) return false;
+    if (!copy_files(text_dir, work)) return false;
     bytes boot;
     for (int i = 0; i < 64; ++i) boot.push_back(static_cast<std::uint8_t>(i * 7));
     bool ok = write_bytes(work / "drift.btl", boot);

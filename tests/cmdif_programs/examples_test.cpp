@@ -65,7 +65,7 @@ TEST_F(Examples, TankrunRunsItsExampleTerrainThroughAnExplosion) {
 }
 
 // The README's way: the generator program fills an empty directory, and both
-// executables run from it.
+// executables run from its demonstrations' folder.
 TEST(ExamplePrograms, TheGeneratedDirectoryRunsBothDemonstrations) {
     test_support::temp_dir dir;
     const std::string demos = dir.path() + "/demos";
@@ -76,7 +76,7 @@ TEST(ExamplePrograms, TheGeneratedDirectoryRunsBothDemonstrations) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << text;
         return text;
     };
-    shell("'" MAKE_DEMO_FILES_EXECUTABLE "' demos");
+    shell("'" MAKE_EXAMPLES_EXECUTABLE "' .");
     EXPECT_TRUE(std::filesystem::exists(demos + "/terr88.q2f"));
     const std::string sky = shell("cd demos && GEX_FRAME_LIMIT=3 '" SKYRUN_EXECUTABLE "' 0.1 mtl_frig.w2m </dev/null");
     EXPECT_NE(sky.find("Made hills\n"), std::string::npos) << sky;

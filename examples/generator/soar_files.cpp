@@ -1,19 +1,13 @@
-// Writes the binary files of the bundled example scenes into a directory:
-// geometry and material block files for soar to soarc, combined files for
-// soard to soark, a texture map and the big map that the paging reads.
-//
-//   make_examples <output directory>
-//
-// The geometry is a unit cube and a ball (an octahedron); the cube wears a
-// checker texture through the material "paint".
+#include "examples/generator/soar_files.h"
+
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "examples/generator/output_files.h"
 #include "tests/support/block_writer.h"
 
+namespace examples {
 namespace {
 
 using test_support::block_writer;
@@ -140,36 +134,28 @@ bytes big_map() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage %s: <output directory>\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path out = argv[1];
-    try {
-        std::filesystem::create_directories(out / "geometry");
-        std::filesystem::create_directories(out / "texture");
-        auto put = [&](const std::filesystem::path& rel, const bytes& contents) {
-            test_support::write_file((out / rel).string(), contents);
-        };
-        const bytes geometry_header = block_writer().leaf(id::filetype, u8(0)).leaf(id::unit, u8(1)).bytes_written();
-        // soar to soarc: objects name their material in the material file "scene".
-        put("geometry/cube.bgf", block_file(geometry_header, object("cube", named(1, "scene:paint"), cube_faces())));
-        put("geometry/ball.bgf", block_file(geometry_header, object("ball", named(1, "scene:glass"), ball_faces())));
-        put("geometry/scene.bmf",
-            block_file(block_writer().leaf(id::filetype, u8(1)).bytes_written(), material_items(0)));
-        // soard to soark: the cube's file defines the program-wide items.
-        const bytes combined_header = block_writer().leaf(id::unit, u8(1)).leaf(id::scale, reals({1000})).bytes_written();
-        put("geometry/cube.q2f",
-            block_file(combined_header, concat({material_items(0), object("cube", named(1, "paint"), cube_faces())})));
-        put("geometry/ball.q2f",
-            block_file(combined_header, object("ball", named(1, "glass"), ball_faces())));
-        put("texture/checker.tqm", checker_map());
-        put("texture/bigmap.raw", big_map());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
-        return 1;
-    }
-    std::printf("example files written to %s\n", out.string().c_str());
-    return 0;
+bool write_soar_files(const std::filesystem::path& source_dir, const std::filesystem::path& run_dir) {
+    const std::filesystem::path boot = run_dir / "boot";
+    bool ok = make_directory(run_dir / "geometry") && make_directory(run_dir / "texture") && make_directory(boot);
+    if (!ok) return false;
+    ok &= copy_files(source_dir / "scenes", run_dir, ".scn");
+    ok &= copy_files(source_dir / "paths", run_dir);
+    ok &= copy_files(source_dir / "boot", boot, ".btl");
+    ok &= copy_files(source_dir / "boot", boot, ".mng");
+    auto put = [&](const char* rel, const bytes& contents) { ok &= write_bytes(run_dir / rel, contents); };
+    const bytes geometry_header = block_writer().leaf(id::filetype, u8(0)).leaf(id::unit, u8(1)).bytes_written();
+    // soar to soarc: objects name their material in the material file "scene".
+    put("geometry/cube.bgf", block_file(geometry_header, object("cube", named(1, "scene:paint"), cube_faces())));
+    put("geometry/ball.bgf", block_file(geometry_header, object("ball", named(1, "scene:glass"), ball_faces())));
+    put("geometry/scene.bmf", block_file(block_writer().leaf(id::filetype, u8(1)).bytes_written(), material_items(0)));
+    // soard to soark: the cube's file defines the program-wide items.
+    const bytes combined_header = block_writer().leaf(id::unit, u8(1)).leaf(id::scale, reals({1000})).bytes_written();
+    put("geometry/cube.q2f",
+        block_file(combined_header, concat({material_items(0), object("cube", named(1, "paint"), cube_faces())})));
+    put("geometry/ball.q2f", block_file(combined_header, object("ball", named(1, "glass"), ball_faces())));
+    put("texture/checker.tqm", checker_map());
+    put("texture/bigmap.raw", big_map());
+    return ok;
 }
+
+}  // namespace examples
