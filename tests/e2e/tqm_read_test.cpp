@@ -290,4 +290,19 @@ TEST_F(TextureReaders, ATextureMapCutAtEveryByteReturnsItsNodeOnceItsTexmapBegin
     }
 }
 
+TEST_F(OlderTqm, ATextureMapCutAtEveryByteEndsWithoutACrash) {
+    const bytes texels = texel_body(16, 3, [](std::size_t i) { return static_cast<std::uint32_t>(i * 0x010203); });
+    block_writer w;
+    w.magic(quf::texmap_magic);
+    w.begin(id::texmap).leaf(id::texmap_size, size_body(4, 4)).leaf(id::texels_24, texels).end().trailer();
+    const bytes file = w.bytes_written();
+    for (std::size_t size = 0; size < file.size(); ++size) {
+        SCOPED_TRACE(size);
+        gex_TEXMAP* map = nullptr;
+        read(bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size)), &map);
+        EXPECT_EQ(map != nullptr, size >= 8u + 3u);
+        EXPECT_TRUE(on_board(map).empty());
+    }
+}
+
 }  // namespace
