@@ -592,6 +592,13 @@ TEST_F(Readers, AGeometryFileCutAtEveryByteReturnsWhatWasBuilt) {
         messages([&] { result = gex_bgfRead(path.c_str()); });
         // Once the OBJECT's header is read, the object is built.
         EXPECT_EQ(result != nullptr, size >= 8 + 3);
+        // Only whole vertices reach the board, and the complete first polygon once its block is in.
+        gex_GEOMETRY* g = result ? first_geometry(static_cast<gex_OBJECT*>(result)) : nullptr;
+        const std::size_t floats = g ? board_vertices(board(), g).size() : 0;
+        EXPECT_EQ(floats % 3, 0u);
+        if (size >= file.size() - 3 - 1) {
+            EXPECT_EQ(floats, 9u);
+        }
     }
     expect_tree_on_board();
 }
