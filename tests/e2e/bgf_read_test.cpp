@@ -550,4 +550,57 @@ TEST_P(OlderGeometry, SpecialsAreStringsAndHotSpotsComeOnlyFromReferences) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, OlderGeometry, ::testing::Values(gex::Build::soarb, gex::Build::soarc));
 
+bytes rich_object() {
+    return block_writer()
+        .begin(id::object)
+        .leaf(id::name, str("o"))
+        .leaf(id::special, str("s"))
+        .begin(id::lod)
+        .leaf(id::name, str("l"))
+        .leaf(id::distance, reals({0, 10}))
+        .begin(id::patch)
+        .leaf(id::vertex, u8(0))
+        .begin(id::polygon)
+        .leaf(id::vertex_first, reals({1, 2, 3, 4, 5, 6, 7, 8, 9}))
+        .end()
+        .begin(id::pmesh)
+        .leaf(id::vertex_first, reals({1, 2, 3, 4, 5, 6, 7, 8, 9}))
+        .leaf(id::connection_list, body().i32(0).i32(1).i32(2))
+        .leaf(id::strip_list, body().u8(3).i32(0).i32(1).i32(2))
+        .leaf(id::polygon_connectivity, body().u8(3).i32(0).i32(1).i32(2))
+        .end()
+        .begin(id::text)
+        .leaf(id::string, body().f32(0).f32(0).f32(0).str("hi"))
+        .end()
+        .begin(id::spherelist)
+        .leaf(id::spheres, reals({1, 2, 3, 4}))
+        .leaf(id::dice_u, body().i16(3))
+        .end()
+        .end()
+        .end()
+        .end()
+        .bytes_written();
+}
+
+TEST_F(Readers, AGeometryFileCutAtEveryByteReturnsWhatWasBuilt) {
+    const bytes file = block_file({}, rich_object());
+    for (std::size_t size = 0; size < file.size(); ++size) {
+        SCOPED_TRACE(size);
+        bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size));
+        const std::string path = put("objects/cut" + std::to_string(size) + ".bgf", cut);
+        gex_node* result = nullptr;
+        messages([&] { result = gex_bgfRead(path.c_str()); });
+        // Once the OBJECT's header is read, the object is built.
+        EXPECT_EQ(result != nullptr, size >= 8 + 3);
+        // Only whole vertices reach the board, and the complete first polygon once its block is in.
+        gex_GEOMETRY* g = result ? first_geometry(static_cast<gex_OBJECT*>(result)) : nullptr;
+        const std::size_t floats = g ? board_vertices(board(), g).size() : 0;
+        EXPECT_EQ(floats % 3, 0u);
+        if (size >= file.size() - 3 - 1) {
+            EXPECT_EQ(floats, 9u);
+        }
+    }
+    expect_tree_on_board();
+}
+
 }  // namespace

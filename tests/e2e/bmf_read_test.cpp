@@ -243,4 +243,18 @@ TEST_P(OlderMaterials, TexturesAreReadWhateverTheSwitch) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, OlderMaterials, ::testing::Values(gex::Build::soarb, gex::Build::soarc));
 
+TEST_F(Readers, AMaterialFileCutAtEveryByteEndsWithoutACrash) {
+    const bytes blocks = block_writer()
+                             .begin(id::ramp).leaf(id::name, str("r")).leaf(id::data, reals({1, 2, 3, 4, 5, 6})).end()
+                             .begin(id::material).leaf(id::name, str("m")).leaf(id::diffuse, reals({1, 1, 1})).end()
+                             .bytes_written();
+    const bytes file = block_file({}, blocks);
+    for (std::size_t size = 0; size < file.size(); ++size) {
+        bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size));
+        const std::string name = "cut" + std::to_string(size);
+        put("materials/" + name + ".bmf", cut);
+        messages([&] { gex_LookupMaterialFile(name.c_str()); });
+    }
+}
+
 }  // namespace

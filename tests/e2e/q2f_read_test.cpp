@@ -221,6 +221,17 @@ TEST_P(Q2fRead, MalformedFilesGetAMessageAndNoCrash) {
     }
 }
 
+TEST_P(Q2fRead, AFileCutAtEveryByteEndsWithAMessageAndNoCrash) {
+    const bytes file = house();
+    for (std::size_t size = 0; size < file.size(); ++size) {
+        SCOPED_TRACE(size);
+        const std::string name = "cut" + std::to_string(size);
+        put(name, bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size)));
+        gex_OBJECT* object = nullptr;
+        load_quietly(name, &object);
+    }
+}
+
 TEST_P(Q2fRead, NoPathIsRefused) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(gex_q2fRead(nullptr), nullptr);

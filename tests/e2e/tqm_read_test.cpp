@@ -270,4 +270,39 @@ TEST_F(OlderTqm, TheOlderReaderChecksNoFileTypeAndPrintsItsOwnLines) {
     EXPECT_EQ(bad, "Error : gex_tqmRead - " + tmp.path() + "/maps/old.tqm is not a valid tqm file.\n");
 }
 
+TEST_F(TextureReaders, ATextureMapCutAtEveryByteReturnsItsNodeOnceItsTexmapBegins) {
+    bytes texels;
+    for (int i = 0; i < 16 * 3; ++i) texels.push_back(static_cast<std::uint8_t>(i));
+    block_writer w;
+    w.magic(quf::texmap_magic);
+    w.begin(id::header).leaf(id::filetype, {2}).end();
+    w.begin(id::texmap).leaf(id::texmap_size, body().i32(4).i32(4)).leaf(id::texels_24, texels).end().trailer();
+    const bytes file = w.bytes_written();
+    for (std::size_t size = 0; size < file.size(); ++size) {
+        SCOPED_TRACE(size);
+        bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size));
+        gex_TEXMAP* map = nullptr;
+        printed([&] { map = load("cut" + std::to_string(size) + ".tqm", cut); });
+        // Once the TEXMAP's header is read, its node is returned; the board
+        // gets no image until the last texel has arrived.
+        EXPECT_EQ(map != nullptr, size >= 18u);
+        EXPECT_TRUE(on_board(map).empty());
+    }
+}
+
+TEST_F(OlderTqm, ATextureMapCutAtEveryByteEndsWithoutACrash) {
+    const bytes texels = texel_body(16, 3, [](std::size_t i) { return static_cast<std::uint32_t>(i * 0x010203); });
+    block_writer w;
+    w.magic(quf::texmap_magic);
+    w.begin(id::texmap).leaf(id::texmap_size, size_body(4, 4)).leaf(id::texels_24, texels).end().trailer();
+    const bytes file = w.bytes_written();
+    for (std::size_t size = 0; size < file.size(); ++size) {
+        SCOPED_TRACE(size);
+        gex_TEXMAP* map = nullptr;
+        read(bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size)), &map);
+        EXPECT_EQ(map != nullptr, size >= 8u + 3u);
+        EXPECT_TRUE(on_board(map).empty());
+    }
+}
+
 }  // namespace
