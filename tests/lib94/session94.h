@@ -19,17 +19,11 @@
 #include "lib94/nodes/node_image.h"
 #include "lib94/nodes/node_lists.h"
 #include "platform/clock.h"
+#include "support/board_edition94.h"
 
 namespace test94 {
 
-inline board::Edition94 board_edition(gex94::Edition e) {
-    switch (e) {
-    case gex94::Edition::L: return board::Edition94::L;
-    case gex94::Edition::D: return board::Edition94::D;
-    case gex94::Edition::N: return board::Edition94::N;
-    }
-    return board::Edition94::D;
-}
+using test_support::board_edition;
 
 inline void reset_all() {
     gex94::reset_library_state();
